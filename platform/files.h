@@ -1,0 +1,93 @@
+// The file system binding: the environment, the clock, free memory, plain
+// files and directories, text files with CR LF line ends, the per-report edit
+// lock and the appended log. Paths are joined with "/" and shown as they are.
+//
+// Text is UTF-8 everywhere. Files are written with CR LF line ends; reading
+// accepts CR LF and LF.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs {
+
+// The environment, with overrides a test may set (an empty override hides a
+// variable that is set).
+std::optional<std::string> Env(const std::string& name);
+void SetEnvForTest(const std::string& name, std::optional<std::string> value);
+
+// The local clock; a test may fix it.
+struct Clock {
+  int year, month, day;       // month 1-12
+  int hour, minute, second;
+};
+Clock Now();
+void SetClockForTest(std::optional<Clock> fixed);
+
+// Memory the system can still give the program (MemAvailable), in bytes; a
+// test may set it.
+std::int64_t AvailableMemory();
+void SetAvailableMemoryForTest(std::optional<std::int64_t> bytes);
+
+std::string Join(std::string_view dir, std::string_view name);  // dir + "/" + name
+bool FileExists(const std::string& path);  // a file, not a directory
+bool DirExists(const std::string& path);
+bool MakeDir(const std::string& path, std::string* error = nullptr);
+bool DeleteFile(const std::string& path, std::string* error = nullptr);
+std::string CurrentDir();
+
+// The description of the last error number, as the user reads it.
+std::string LastErrorText();
+
+// Reads a text file as lines without their line ends (CR LF or LF). false when
+// it cannot be opened or read, with the cause in error.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines,
+               std::string* error = nullptr);
+
+// Writes a whole text file so that a crash at any moment leaves either the old
+// or the new content: a temporary file beside it, synced, renamed over the old
+// one, the directory synced. false with the cause in error.
+bool WriteFileAtomic(const std::string& path, std::string_view content,
+                     std::string* error = nullptr);
+
+// Copies a file byte for byte, replacing the target.
+bool CopyBytes(const std::string& source, const std::string& target, std::string* error = nullptr);
+
+// The edit lock of a file: the file held open for reading and writing with an
+// open-file-description lock on a byte far beyond its text, so readers are
+// never blocked. A second Take on the same file, from any process, fails while
+// this one is held. Closing (destruction) releases it; so does the end of the
+// process.
+class EditLock {
+ public:
+  // Takes the lock, creating an empty file when there is none. nullptr with the
+  // cause in error when the file is locked elsewhere or cannot be opened.
+  static std::unique_ptr<EditLock> Take(const std::string& path, std::string* error = nullptr);
+  ~EditLock();
+  EditLock(const EditLock&) = delete;
+  EditLock& operator=(const EditLock&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Rewrites the locked file whole (as WriteFileAtomic) and keeps holding the
+  // lock on the new file, so no other workstation can slip in between.
+  bool Replace(std::string_view content, std::string* error = nullptr);
+  // Still holding the lock on the file that the path names.
+  bool Valid() const;
+
+ private:
+  EditLock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::string path_;
+  int fd_;
+};
+
+// Appends one line (its CR LF added here) to a log shared by workstations: the
+// lock byte taken (waiting a few seconds at most), one write at the end, synced.
+bool AppendLine(const std::string& path, std::string_view line, std::string* error = nullptr);
+
+}  // namespace fs

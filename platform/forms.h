@@ -1,0 +1,296 @@
+// The character-mode window system: forms made of named controls, the menu bar,
+// message boxes, the input box, the clipboard, the bell and the busy pointer.
+//
+// Forms are data. The program declares each window as a table of controls,
+// sets their properties and handles their events; it never draws. Everything a
+// control does on its own (caret and typing in a text field, list movement,
+// check box toggling, option groups, buttons, the tab order, the menu bar with
+// its access keys and shortcuts, modal loops) lives behind this header, and the
+// screen is a pure function of the forms' state. Input comes from a Driver
+// (platform/driver.h): the terminal, or a script in tests.
+//
+// Coordinates: the menu bar is screen row 0 and forms are placed on the desktop
+// below it, so a form's top row 0 is screen row 1. A form as high as the whole
+// screen (25 rows) covers the menu bar too. Controls are placed in the form's
+// client area: inside the border when the form has one.
+//
+// Keys reach the program as the PC delivers them: key press with the character
+// (a handler may discard it by setting it to 0), then the control's own
+// processing, then key up with the PC key code and the shift state.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// PC virtual key codes delivered with key up; letters and digits are their
+// capital ASCII codes ('A' is 65, '0' is 48).
+namespace key {
+inline constexpr int Back = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32;
+inline constexpr int PgUp = 33, PgDn = 34, End = 35, Home = 36;
+inline constexpr int Left = 37, Up = 38, Right = 39, Down = 40;
+inline constexpr int Insert = 45, Delete = 46;
+inline constexpr int F1 = 112, F2 = 113, F3 = 114, F4 = 115, F5 = 116, F6 = 117;
+inline constexpr int F7 = 118, F8 = 119, F9 = 120, F10 = 121, F11 = 122, F12 = 123;
+}  // namespace key
+
+// Shift state bits delivered with key and mouse events.
+namespace shift {
+inline constexpr int Shift = 1, Ctrl = 2, Alt = 4;
+}
+
+// PC colours 0-15; bright colours are the dark ones plus 8.
+namespace color {
+inline constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5;
+inline constexpr int Brown = 6, White = 7, Gray = 8, BrightWhite = 15;
+inline constexpr int Default = -1;  // the form's own colour
+}  // namespace color
+
+enum class Kind {
+  Label,      // caption, several lines when higher than one row
+  TextBox,    // one line, or multi-line with multiLine
+  CheckBox,   // value 0 or 1, toggled by Space and click
+  Option,     // value 0 or 1; the options of a form with the same group are exclusive
+  Button,     // caption; pressed by Enter, Space, click or its access key
+  ListBox,    // items with a current index, -1 for none
+  ScrollBar,  // vertical; value between min and max
+  Frame,      // a titled box drawn around other controls; never takes the focus
+};
+
+struct Form;
+
+struct Control {
+  Control(Form& owner, std::string controlName, int controlIndex, Kind controlKind);
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Form& form;
+  const std::string name;
+  const int index;  // position in a control array such as txtHours(3), -1 when alone
+  const Kind kind;
+
+  // Layout, in cells of the form's client area.
+  int top = 0, left = 0, height = 1, width = 1;
+  int tabIndex = 0;
+  bool tabStop = true;
+
+  std::string caption;  // Label, Button, CheckBox, Option, Frame; "&" marks the access key
+  bool enabled = true;
+  bool visible = true;
+  int foreColor = color::Default;
+  int backColor = color::Default;
+  bool reverse = false;  // drawn in reverse video
+
+  // Text fields.
+  bool multiLine = false;
+  bool password = false;  // shown as '*'
+  int maxLength = 0;      // in characters; 0 for no limit
+  bool readOnly = false;  // caret and selection move, typing is refused
+
+  // List boxes.
+  bool sorted = false;  // AddItem puts each item in its sorted place (collating order)
+  int topIndex = 0;     // first item shown
+
+  // Option buttons: options of one form with the same group exclude each other.
+  int group = 0;
+
+  // Buttons: Enter anywhere in the form presses the default button (unless a
+  // multi-line field has the focus); Esc presses the cancel button.
+  bool defaultButton = false;
+  bool cancelButton = false;
+
+  // Scroll bars.
+  int min = 0, max = 0, smallChange = 1, largeChange = 1;
+
+  // Events. KeyPress may change or discard (set to 0) the character it is given;
+  // KeyDown and KeyUp get the PC key code and the shift state. MouseUp gets the
+  // button (1 left, 2 right, 4 middle), the shift state and the cell inside the
+  // control.
+  std::function<void()> onClick, onDblClick, onChange, onGotFocus, onLostFocus;
+  std::function<void(int& keyAscii)> onKeyPress;
+  std::function<void(int keyCode, int shiftState)> onKeyDown, onKeyUp;
+  std::function<void(int button, int shiftState, int row, int col)> onMouseUp;
+
+  // Text of a text field. SetText raises Change when the text differs and puts
+  // the caret at the end.
+  const std::string& Text() const { return text_; }
+  void SetText(std::string_view newText);
+
+  // Value of a check box, option button or scroll bar. SetValue raises Change
+  // for a scroll bar and Click for a check box or option button when the value
+  // differs; setting an option to 1 clears the others of its group.
+  int Value() const { return value_; }
+  void SetValue(int newValue);
+
+  // Items of a list box. SetListIndex raises Click when the index differs and
+  // scrolls the item into view.
+  int ListIndex() const { return listIndex_; }
+  void SetListIndex(int newIndex);
+  int ListCount() const { return static_cast<int>(items_.size()); }
+  const std::string& List(int i) const { return items_.at(i); }
+  void SetList(int i, std::string_view item);
+  void AddItem(std::string_view item);  // at its sorted place in a sorted list
+  void AddItem(std::string_view item, int at);
+  void RemoveItem(int i);
+  void Clear();
+
+  // Caret and selection of a text field, in characters from 0.
+  int SelStart() const { return selStart_; }
+  int SelLength() const { return selLength_; }
+  void SetSelStart(int start);  // clears the selection
+  void SetSelLength(int length);
+  std::string SelText() const;
+  void SetSelText(std::string_view replacement);  // replaces the selection; raises Change
+
+  void SetFocus();
+  bool HasFocus() const;
+
+ private:
+  friend struct Form;
+  friend class WindowSystem;
+  std::string text_;
+  int value_ = 0;
+  std::vector<std::string> items_;
+  int listIndex_ = -1;
+  int selStart_ = 0, selLength_ = 0;
+};
+
+// One row of a window's design table.
+struct Design {
+  const char* name;
+  Kind kind;
+  int row, col, height, width;
+  int tabIndex;
+  const char* caption;
+  int index = -1;  // position in a control array, -1 when alone
+};
+
+struct MenuItem {
+  MenuItem(std::string itemName, MenuItem* parentItem) : name(std::move(itemName)), parent(parentItem) {}
+  const std::string name;
+  MenuItem* const parent;  // nullptr for a title of the bar
+  std::string caption;     // "&" marks the access key; empty for a separator
+  std::string shortcut;    // shown right of the item: "Ctrl+C"; such keys pick the item anywhere
+  bool enabled = true;
+  bool visible = true;
+  bool checked = false;
+  bool separator = false;
+  std::function<void()> onClick;  // for a title: runs when its menu opens
+  std::vector<MenuItem*> items;
+};
+
+struct MenuBar {
+  // Adds a title (parent null) or an item; a caption of "-" makes a separator.
+  MenuItem& Add(std::string_view name, MenuItem* parent, std::string_view caption,
+                std::string_view shortcut = "", bool enabled = true);
+  MenuItem& operator[](std::string_view name);  // throws std::out_of_range when unknown
+  std::vector<MenuItem*> titles;
+
+ private:
+  std::vector<std::unique_ptr<MenuItem>> all_;
+};
+
+struct Form {
+  Form(std::string formName, std::string formCaption, int formTop, int formLeft, int formHeight,
+       int formWidth, std::initializer_list<Design> design);
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+  virtual ~Form();
+
+  const std::string name;
+  std::string caption;
+  int top, left, height, width;  // desktop cells, border included
+  bool border = true;
+  int foreColor = color::Black;
+  int backColor = color::White;
+
+  MenuBar menu;  // shown at screen row 0 while this is the main window
+
+  std::function<void()> onLoad;      // once, the first time the form is shown
+  std::function<void()> onActivate;  // each time it becomes the active form
+  std::function<void()> onResize;
+  std::function<void(int& keyAscii)> onKeyPress;  // before the active control's, when keyPreview
+  std::function<void(int keyCode, int shiftState)> onKeyUp;
+  bool keyPreview = false;
+  bool noActivate = false;  // shown without taking the focus (the status bar)
+
+  Control& operator[](std::string_view controlName);            // throws when unknown
+  Control& at(std::string_view controlName, int controlIndex);  // a member of a control array
+  Control& Add(const Design& row);
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+
+  bool Visible() const;
+  Control* ActiveControl() const { return active_; }
+
+ private:
+  friend struct Control;
+  friend class WindowSystem;
+  std::vector<std::unique_ptr<Control>> controls_;
+  Control* active_ = nullptr;
+  bool loaded_ = false;
+};
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+// Thrown by EndProgram and caught by the program's main, which restores the
+// terminal and exits with the status.
+struct ProgramEnd {
+  int status;
+};
+
+class Driver;
+
+// The one window system of the program. Attach a driver before showing forms.
+void Attach(Driver& driver);
+void Detach();
+
+void SetMainWindow(Form& form);  // its menu bar is the program's menu bar
+Form* MainWindow();
+
+void Load(Form& form);                     // runs Load once
+void Show(Form& form, bool modal = false);  // modal: returns when the form is hidden
+void Hide(Form& form);
+Form* ActiveForm();
+Control* ActiveControl();
+
+// Runs the main event loop until EndProgram.
+void Run();
+// Draws the screen now without handling input, so a message shown before a
+// long operation is seen during it.
+void Refresh();
+// Handles the pending input without waiting, as a long operation does to keep
+// the screen current.
+void DoEvents();
+
+// A modal message box; the text's lines are separated by CR LF. Returns the
+// button chosen; Esc answers Cancel, No or Abort where the box has it.
+Answer MsgBox(std::string_view text, Buttons buttons = Buttons::Ok, std::string_view title = "");
+// A modal input box; nullopt when cancelled. Masked input shows '*' for each
+// character and never appears on the screen or the clipboard.
+std::optional<std::string> InputBox(std::string_view prompt, std::string_view title = "",
+                                    std::string_view initial = "", bool masked = false);
+
+void Beep();
+void SetBusy(bool busy);  // the hourglass pointer
+bool Busy();
+std::string Clipboard();
+void SetClipboard(std::string_view text);
+
+[[noreturn]] void EndProgram(int status = 0);
+
+// The 25 lines of 80 characters the user sees now, trailing blanks kept.
+std::vector<std::string> ScreenLines();
+std::string ScreenText();  // ScreenLines joined by "\n"
+
+// Forgets every form, the main window and the clipboard, so each test starts
+// from a clean window system.
+void ResetForTest();
+
+}  // namespace ui

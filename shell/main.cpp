@@ -1,0 +1,75 @@
+// fixwell: the full-screen program. Takes over the terminal, runs the start-up
+// and then the main event loop until Exit; the terminal is given back on
+// every way out.
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/driver.h"
+#include "platform/forms.h"
+#include "platform/terminal.h"
+#include "shell/mainmenu.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: fixwell [--help | --version]\n"
+    "\n"
+    "Fixwell, a multi-user problem-report tracker, runs full-screen in a terminal\n"
+    "of at least 80 x 25 characters. It reads its setup from the environment:\n"
+    "  FXWL_HOME     the shared home directory holding FXWL.MDB (required)\n"
+    "  FXWL_USER     the user to sign on as (optional)\n"
+    "  FXWL_PROJECT  the project to open (optional)\n"
+    "  FXWL_LPT1..3  where the printer ports LPT1 to LPT3 print (optional)\n"
+    "A first setup database is made with fixwell-setup (see fixwell-setup --help).\n";
+
+int RunProgram() {
+  std::string error;
+  std::unique_ptr<ui::Driver> terminal = ui::OpenTerminal(error);
+  if (!terminal) {
+    std::cerr << "fixwell: " << error << "\n";
+    return 1;
+  }
+  int status = 0;
+  ui::Attach(*terminal);
+  try {
+    ui::SetMainWindow(frmMainMenu);
+    StartUp();
+    ui::Run();
+  } catch (const ui::ProgramEnd& end) {
+    status = end.status;
+  }
+  ui::Detach();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string arg = argc > 1 ? argv[1] : "";
+  if (arg == "--help" || arg == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (arg == "--version") {
+    std::cout << "Fixwell " << FIXWELL_VERSION << "\n";
+    return 0;
+  }
+  if (argc > 1) {
+    std::cerr << "fixwell: unknown argument " << arg << " (see fixwell --help)\n";
+    return 2;
+  }
+  if (!ui::HaveTerminal()) {
+    std::cerr << "fixwell: needs a terminal; start it in a terminal window of at least 80 x 25 "
+                 "characters.\n";
+    return 1;
+  }
+  try {
+    return RunProgram();
+  } catch (const std::exception& e) {
+    std::cerr << "fixwell: internal error: " << e.what() << "\n";
+    return 3;
+  }
+}

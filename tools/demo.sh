@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, prepares a demo home in demo/ (user demo,
+# password demo, project DEMO) and starts Fixwell on it in this terminal.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+bash tools/build.sh >/dev/null
+top=$PWD
+home=$top/demo/home
+if [ ! -f "$home/FXWL.MDB" ]; then
+  mkdir -p "$home"
+  printf 'demo\n' | "$top/build/bin/fixwell-setup" --home "$home" --user demo --password-stdin \
+    --project DEMO
+fi
+echo "Signing on as demo; the password is demo."
+cd "$top/demo"
+FXWL_HOME=$home FXWL_USER=demo exec "$top/build/bin/fixwell"

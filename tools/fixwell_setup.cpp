@@ -1,0 +1,204 @@
+// fixwell-setup: the installation step. Creates the setup database FXWL.MDB
+// in a home directory, with the User and Project tables and a first user who
+// holds every privilege, and adds projects (directory, database, default
+// setup, Project row) through the program's own routines, so a fresh
+// installation starts without dialogs it cannot yet satisfy.
+//
+//   fixwell-setup --home DIR --user NAME [--password-stdin] [--project NAME]
+//   fixwell-setup --home DIR --project NAME
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/forms.h"
+#include "platform/password.h"
+#include "platform/tablestore.h"
+#include "platform/text.h"
+#include "records/global.h"
+#include "setup/addproj.h"
+#include "setup/config.h"
+#include "shell/sel_proj.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: fixwell-setup --home DIR --user NAME [--password-stdin] [--project NAME]\n"
+    "       fixwell-setup --home DIR --project NAME\n"
+    "\n"
+    "Creates the setup database DIR/FXWL.MDB with a first user holding every\n"
+    "privilege, and adds a project with its directory, database and default setup.\n"
+    "The user's password is asked twice on the terminal, or read as one line from\n"
+    "standard input with --password-stdin.\n";
+
+struct Options {
+  std::string home;
+  std::optional<std::string> user;
+  std::optional<std::string> project;
+  bool passwordStdin = false;
+};
+
+struct Failure {
+  std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--home") {
+      if (!value(options.home)) return false;
+    } else if (arg == "--user") {
+      if (!value(v)) return false;
+      options.user = v;
+    } else if (arg == "--project") {
+      if (!value(v)) return false;
+      options.project = v;
+    } else if (arg == "--password-stdin") {
+      options.passwordStdin = true;
+    } else {
+      error = "unknown argument " + arg;
+      return false;
+    }
+  }
+  if (options.home.empty()) error = "--home DIR is required";
+  else if (!options.user && !options.project) error = "give --user NAME, --project NAME or both";
+  else if (options.passwordStdin && !options.user) error = "--password-stdin needs --user";
+  return error.empty();
+}
+
+std::string AskPassword(const Options& options, const std::string& name) {
+  std::string secret;
+  if (options.passwordStdin) {
+    if (!console::ReadLine(secret)) Fail("no password on standard input");
+  } else {
+    if (!console::IsTerminal()) Fail("no terminal to ask the password on; use --password-stdin");
+    std::string again;
+    if (!console::AskSecret("Password for " + name + ": ", secret) ||
+        !console::AskSecret("Repeat the password: ", again)) {
+      Fail("no password given");
+    }
+    const bool same = secret == again;
+    password::Wipe(again);
+    if (!same) {
+      password::Wipe(secret);
+      Fail("the two passwords differ");
+    }
+  }
+  if (secret.empty()) Fail("the password must not be empty");
+  return secret;
+}
+
+std::string CheckedUserName(const std::string& typed) {
+  const std::string name = text::Trim(typed);
+  if (name.empty()) Fail("the user name is empty");
+  if (!text::IsValidUtf8(name)) Fail("the user name is not valid UTF-8");
+  if (text::Length(name) > kUserNameWidth) Fail("the user name is longer than 25 characters");
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) Fail("the user name holds a control character");
+  }
+  return name;
+}
+
+// Creates FXWL.MDB with the User table, its User_Name index, the Project
+// table and the first user; on any failure no setup database is left.
+void CreateSetupDatabase(const Options& options) {
+  const std::string name = CheckedUserName(*options.user);
+  if (fs::FileExists(SetupDbPath)) {
+    Fail(SetupDbPath + " already exists; it is not overwritten");
+  }
+  if (!fs::DirExists(HomeDir)) {
+    std::string error;
+    if (!fs::MakeDir(HomeDir, &error)) Fail("cannot create " + HomeDir + ": " + error);
+  }
+  std::string secret = AskPassword(options, name);
+  const std::string hash = password::Hash(secret);
+  password::Wipe(secret);
+  if (hash.empty()) Fail("cannot hash the password");
+  try {
+    auto users = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadWrite);
+    users->Write([&] {
+      users->Insert({{text::PadRight(name, kUserNameWidth), std::int64_t{1}, std::int64_t{1},
+                      std::int64_t{1}, std::int64_t{1}, hash}});
+    });
+    store::Table::Open(SetupDbPath, ProjectTable(), store::Access::ReadWrite);
+  } catch (const store::Error& e) {
+    fs::DeleteFile(SetupDbPath);
+    Fail("cannot create " + SetupDbPath + ": " + e.description);
+  }
+}
+
+// Adds a project as the project dialog does: its directory and database with
+// the default setup, then its name in the Project table.
+void AddProject(const std::string& typed) {
+  const std::string project = text::Upper(text::Trim(typed));
+  if (!IsValidProjectName(project)) {
+    Fail("the project name " + typed +
+         " is not a plain directory name of 1 to 8 letters, digits, _ or -");
+  }
+  if (!fs::FileExists(SetupDbPath)) Fail(SetupDbPath + " does not exist");
+  ReadProjects();
+  if (!ListedProject(project).empty()) Fail("project " + project + " already exists");
+  CurrentProject = project;
+  ProjectDbPath = ProjectDbPathOf(project);
+  if (fs::FileExists(ProjectDbPath)) {
+    Fail(ProjectDbPath + " already exists; it is not overwritten");
+  }
+  std::string error;
+  if (!CreateProject(error)) Fail(error);
+  frmSelProj.lstProjects.AddItem(project);
+  if (!WriteProjects()) Fail("cannot add " + project + " to " + SetupDbPath);
+}
+
+int Run(const Options& options) {
+  HomeDir = options.home;
+  while (HomeDir.size() > 1 && HomeDir.back() == '/') HomeDir.pop_back();
+  SetupDbPath = fs::Join(HomeDir, "FXWL.MDB");
+  // Setup-table failures become this tool's one-line message.
+  SetFailureHandler([](const std::string& message, ui::Buttons, const std::string&) {
+    std::string line = message;
+    for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;) line.replace(at, 2, " ");
+    std::cerr << "fixwell-setup: " << line << "\n";
+    return ui::Answer::Abort;
+  });
+  try {
+    if (options.user) CreateSetupDatabase(options);
+    if (options.project) AddProject(*options.project);
+  } catch (const Failure& failure) {
+    std::cerr << "fixwell-setup: " << failure.message << "\n";
+    return 1;
+  } catch (const ui::ProgramEnd&) {
+    return 1;  // the failure has been printed by the handler
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  Options options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    std::cerr << "fixwell-setup: " << error << " (see fixwell-setup --help)\n";
+    return 2;
+  }
+  return Run(options);
+}
