@@ -1,8 +1,6 @@
 // The program's shared values and the paths derived from them.
 #include "records/global.h"
 
-#include "platform/files.h"
-
 std::string HomeDir;
 std::string SetupDbPath;
 std::string CurrentUser;
@@ -13,10 +11,11 @@ WorkflowRow WorkflowOptions;
 int CurrentAction = 0;
 bool SelectingAtStartup = false;
 
-std::string ProjectDirOf(const std::string& project) { return fs::Join(HomeDir, project); }
+// HomeDir may be empty (FXWL_HOME of blanks only): paths then start at "/".
+std::string ProjectDirOf(const std::string& project) { return HomeDir + "/" + project; }
 
 std::string ProjectDbPathOf(const std::string& project) {
-  return fs::Join(ProjectDirOf(project), project + ".MDB");
+  return ProjectDirOf(project) + "/" + project + ".MDB";
 }
 
 void ResetGlobals() {

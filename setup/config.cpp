@@ -22,11 +22,13 @@ namespace {
 using store::Column;
 using store::Type;
 
+ui::Answer AskInMessageBox(const std::string& message, ui::Buttons buttons,
+                           const std::string& title) {
+  return ui::MsgBox(message, buttons, title);
+}
+
 FailureHandler& Handler() {
-  static FailureHandler handler = [](const std::string& message, ui::Buttons buttons,
-                                     const std::string& title) {
-    return ui::MsgBox(message, buttons, title);
-  };
+  static FailureHandler handler = AskInMessageBox;
   return handler;
 }
 
@@ -256,4 +258,6 @@ bool IsValidProjectName(const std::string& name) {
   return true;
 }
 
-void SetFailureHandler(FailureHandler handler) { Handler() = std::move(handler); }
+void SetFailureHandler(FailureHandler handler) {
+  Handler() = handler ? std::move(handler) : AskInMessageBox;
+}

@@ -9,7 +9,6 @@
 #include "platform/driver.h"
 #include "platform/forms.h"
 #include "platform/terminal.h"
-#include "shell/mainmenu.h"
 #include "shell/startup.h"
 
 namespace {
@@ -35,7 +34,6 @@ int RunProgram() {
   int status = 0;
   ui::Attach(*terminal);
   try {
-    ui::SetMainWindow(frmMainMenu);
     StartUp();
     ui::Run();
   } catch (const ui::ProgramEnd& end) {

@@ -60,7 +60,7 @@ void CheckEnvironment() {
         "See installation instructions for help.");
   }
   HomeDir = HomeDirFrom(home);
-  SetupDbPath = fs::Join(HomeDir, "FXWL.MDB");
+  SetupDbPath = HomeDir + "/FXWL.MDB";
   if (!fs::FileExists(SetupDbPath)) {
     Fatal("File " + text::MakeValidUtf8(SetupDbPath) +
           " does not exist.\r\nSee setup instructions for help.");
@@ -148,6 +148,7 @@ void SelectProject() {
 
 void StartUp() {
   EnterListMode();
+  ui::SetMainWindow(frmMainMenu);
   ui::Show(frmMainMenu);
   CheckFreeMemory();
   ShowStatus("Loading");

@@ -7,6 +7,7 @@
 #include "platform/forms.h"
 #include "records/global.h"
 #include "screens/pr.h"
+#include "setup/config.h"
 #include "shell/mainmenu.h"
 #include "shell/sel_proj.h"
 #include "shell/sel_user.h"
@@ -30,4 +31,5 @@ void ResetProgramState() {
   Renew(frmStatusBar);
   Renew(frmProbRpt);
   ResetGlobals();
+  SetFailureHandler(nullptr);
 }

@@ -120,14 +120,14 @@ void CreateSetupDatabase(const Options& options) {
   if (fs::FileExists(SetupDbPath)) {
     Fail(SetupDbPath + " already exists; it is not overwritten");
   }
-  if (!fs::DirExists(HomeDir)) {
-    std::string error;
-    if (!fs::MakeDir(HomeDir, &error)) Fail("cannot create " + HomeDir + ": " + error);
-  }
   std::string secret = AskPassword(options, name);
   const std::string hash = password::Hash(secret);
   password::Wipe(secret);
   if (hash.empty()) Fail("cannot hash the password");
+  if (!fs::DirExists(HomeDir)) {
+    std::string error;
+    if (!fs::MakeDir(HomeDir, &error)) Fail("cannot create " + HomeDir + ": " + error);
+  }
   try {
     auto users = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadWrite);
     users->Write([&] {

@@ -1,0 +1,114 @@
+// UTIL: the small routines the whole program shares. The report states with
+// their codes, names and letters; the two date formats and day numbers; hour
+// counts; the helpers of every pick list and fixed-width field; the word
+// splitter of printed texts; and the file copies with their error box.
+//
+// This module owns the status codes and the date formats: other modules name
+// them and do not restate them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ui {
+struct Control;
+}
+
+// Report states, stored as a 16-bit integer in PR_Data.Status. Codes 1 to 8
+// equal the CurrentAction of the command that gives a report that state.
+using PrStatus = std::int16_t;
+inline constexpr PrStatus kNoStatus = 0;
+inline constexpr PrStatus kNew = 1;
+inline constexpr PrStatus kAssigned = 2;
+inline constexpr PrStatus kInvestigated = 3;
+inline constexpr PrStatus kResolved = 4;
+inline constexpr PrStatus kFailed = 5;
+inline constexpr PrStatus kVerified = 6;
+inline constexpr PrStatus kPostponed = 7;
+inline constexpr PrStatus kClosed = 8;
+
+// The name shown for a state ("New" ... "Closed"); empty for any other code.
+std::string StatusName(int code);
+// The state whose letter (the name's first character, a capital) starts the
+// text, compared exactly; kNoStatus when none does or the text is empty.
+PrStatus StatusCode(std::string_view text);
+
+// Days since 30 December 1899 (1 January 1980 is 29221); a fraction is a time
+// of day. 0 in a date column means no date.
+using DayNumber = double;
+inline constexpr DayNumber kEarliestDay = 29221;  // 01-Jan-1980
+
+// The day number of a calendar date (proleptic Gregorian), whatever the year;
+// no check that the date exists.
+DayNumber DateSerial(int year, int month, int day);
+
+// Today, from the binding's clock, as "dd-mmm-yy" and as "mm-dd-yyyy" (the
+// form the transaction log writes).
+std::string TodayText();
+std::string TodayLogText();
+
+// Reads a date typed or shown as "dd-mmm-yy" or "dd-mmm-yyyy". Returns false,
+// leaving out untouched, when the text is no date; the caller tells the user.
+// A day before 01-Jan-1980 is moved 36525 days later, so two-digit years 00-79
+// mean 2000-2079.
+bool ParseDate(std::string_view text, DayNumber& out);
+
+// "dd-mmm-yy" for a day number, ignoring any time of day; empty for 0 and for
+// values outside the years 1 to 9999.
+std::string DateText(DayNumber day);
+
+// A log date "mm-dd-yyyy" as "dd-mmm-yy"; empty when the text is not a real
+// date in that form.
+std::string LogDateToDisplay(std::string_view text);
+
+// An hour count right-aligned in four characters; a longer number whole.
+std::string HoursText(int hours);
+
+// Pick lists (list boxes) and fixed-width entry fields (one-line text boxes).
+
+// Leaves the list without items.
+void ClearList(ui::Control& list);
+// Replaces the target's items by the source's, in the source's order (a
+// sorted target sorts them as it adds them).
+void CopyList(const ui::Control& source, ui::Control& target);
+// Makes the first item equal to text by the collating comparison (case and
+// trailing blanks ignored) current; none current when no item is equal.
+void SelectListItem(ui::Control& list, std::string_view text);
+// When a field with a pick list gets the focus: an empty field takes the first
+// item, otherwise the list's current item follows the field. An empty list is
+// left alone.
+void SyncFieldWithList(ui::Control& field, ui::Control& list);
+// The key-up handling of fields with pick lists: Down and Up step through the
+// list with wrap-around; a letter, digit or blank makes the next item starting
+// with that character (in capitals) current, searching once round the list
+// from the item after the current one. Other keys and empty lists change
+// nothing.
+void ListKeyNavigate(int keyCode, ui::Control& list);
+// The items joined by ";" (not escaped); empty for an empty list. The list,
+// its current item included, is unchanged.
+std::string JoinList(const ui::Control& list);
+// Replaces the list's items by the pieces of text between ";"s: "A;B;;C" gives
+// A, B, an empty item and C; an empty text gives none and a final ";" no empty
+// last item.
+void SplitToList(std::string_view text, ui::Control& list);
+// Cuts the field's text to its width in characters, keeping the caret where
+// it was (or at the new end).
+void FitToWidth(ui::Control& field);
+// FitToWidth, after moving a caret that stands just past the last column back
+// to column 0, so typing in a full fixed-width field starts over at its front.
+void WrapCaretAndFit(ui::Control& field);
+
+// Takes the next word off the front of a text for printing: blanks is the
+// count of blanks removed before it; word is the characters up to the next
+// blank or CR LF (which stay in the text), or a leading CR LF itself, or the
+// rest of the text.
+void NextWord(std::string& text, int& blanks, std::string& word);
+
+// Copies a file byte for byte, replacing the target. On failure the user sees
+// "Can't access file " + the source path in capitals, titled "Error", with
+// Abort, Retry and Ignore: Retry copies again, the others end the program.
+void CopyFile(const std::string& source, const std::string& target);
+// The same for a database file, copied consistently even while other
+// workstations write it; the local copy of a project database is made so.
+void CopyDatabaseFile(const std::string& source, const std::string& target);

@@ -1,0 +1,154 @@
+// The installation tool, run as the installer runs it: a first setup
+// database with a user holding every privilege, projects added with their
+// default setup, and refusals that leave everything as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/password.h"
+#include "platform/tablestore.h"
+#include "platform/text.h"
+#include "records/fxwl.h"
+#include "setup/config.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string output;  // standard output and standard error together
+};
+
+class SetupToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::temp_directory_path() /
+            ("fixwell-setup-" + std::string(
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(home_);
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  // Runs fixwell-setup with the arguments, feeding input on standard input.
+  Result Tool(const std::string& args, const std::string& input = "") {
+    const char* bin = std::getenv("FIXWELL_BIN");
+    EXPECT_NE(bin, nullptr);
+    const std::string command = "printf '%s' '" + input + "' | " + std::string(bin ? bin : ".") +
+                                "/fixwell-setup " + args + " 2>&1";
+    Result result{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  std::string Home() const { return home_.string(); }
+  std::string SetupDb() const { return (home_ / "FXWL.MDB").string(); }
+
+  std::vector<std::string> Projects() {
+    std::vector<std::string> names;
+    auto table = store::Table::Open(SetupDb(), ProjectTable(), store::Access::ReadOnly);
+    for (table->MoveFirst(); !table->AtEOF(); table->MoveNext()) {
+      names.push_back(table->Read().Text(0));
+    }
+    return names;
+  }
+
+ private:
+  std::filesystem::path home_;
+};
+
+TEST_F(SetupToolTest, FirstUserHoldsEveryPrivilegeAndAHashedPassword) {
+  const Result r = Tool("--home " + Home() + " --user ' Admin ' --password-stdin", "s3cret\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  auto users = store::Table::Open(SetupDb(), UserTable(), store::Access::ReadOnly);
+  users->SetIndex(kUserNameIndex);
+  ASSERT_EQ(users->RecordCount(), 1);
+  ASSERT_TRUE(users->Seek(std::string("admin")));
+  const store::Row row = users->Read();
+  EXPECT_EQ(row.Text(kUserName), text::PadRight("Admin", kUserNameWidth));
+  for (int column : {kUserStandard, kUserAssignPR, kUserClosePR, kUserSetup}) {
+    EXPECT_EQ(row.Int(column), 1) << column;
+  }
+  const std::string hash = text::TrimRight(row.Text(kUserPwHash));
+  EXPECT_EQ(hash.find("s3cret"), std::string::npos);
+  EXPECT_TRUE(password::Verify(hash, "s3cret"));
+  EXPECT_TRUE(Projects().empty());
+}
+
+TEST_F(SetupToolTest, ProjectGetsItsDirectoryDatabaseAndDefaultSetup) {
+  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin --project beta", "pw\n")
+                .status,
+            0);
+  ASSERT_EQ(Tool("--home " + Home() + "/ --project ALPHA").status, 0);
+  EXPECT_EQ(Projects(), (std::vector<std::string>{"ALPHA   ", "BETA    "}));
+  const std::string db = Home() + "/ALPHA/ALPHA.MDB";
+  EXPECT_EQ(store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount(), 0);
+  EXPECT_EQ(store::Table::Open(db, PriorityTable(), store::Access::ReadOnly)->RecordCount(), 5);
+  EXPECT_EQ(store::Table::Open(db, DetectTable(), store::Access::ReadOnly)->RecordCount(), 7);
+  auto workflow = store::Table::Open(db, WorkflowTable(), store::Access::ReadOnly);
+  workflow->MoveFirst();
+  EXPECT_EQ(workflow->Read().Int(1), 8);
+  auto reports = store::Table::Open(db, PrDataTable(), store::Access::ReadOnly);
+  for (const char* index : {"IdxNumber", "IdxStatus", "IdxPriority", "IdxTranDate"}) {
+    EXPECT_NO_THROW(reports->SetIndex(index)) << index;
+  }
+}
+
+TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
+  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin --project ALPHA", "pw\n")
+                .status,
+            0);
+  const auto stamp = std::filesystem::last_write_time(SetupDb());
+  struct Case {
+    std::string args;
+    std::string input;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--home " + Home() + " --user other --password-stdin", "pw\n", 1,
+       "fixwell-setup: " + SetupDb() + " already exists; it is not overwritten\n"},
+      {"--home " + Home() + " --project alpha", "", 1,
+       "fixwell-setup: project ALPHA already exists\n"},
+      {"--home " + Home() + " --project ../evil", "", 1,
+       "fixwell-setup: the project name ../evil is not a plain directory name of 1 to 8 "
+       "letters, digits, _ or -\n"},
+      {"--home " + Home() + " --project TOOLONGNAME", "", 1,
+       "fixwell-setup: the project name TOOLONGNAME is not a plain directory name of 1 to 8 "
+       "letters, digits, _ or -\n"},
+      {"--home " + Home() + "/nowhere --project BETA", "", 1,
+       "fixwell-setup: " + Home() + "/nowhere/FXWL.MDB does not exist\n"},
+      {"--home " + Home() + "/other --user admin", "", 1,
+       "fixwell-setup: no terminal to ask the password on; use --password-stdin\n"},
+      {"--home " + Home() + "/other --user admin --password-stdin", "\n", 1,
+       "fixwell-setup: the password must not be empty\n"},
+      {"--home " + Home(), "", 2,
+       "fixwell-setup: give --user NAME, --project NAME or both (see fixwell-setup --help)\n"},
+      {"--user admin", "", 2, "fixwell-setup: --home DIR is required (see fixwell-setup --help)\n"},
+      {"--home", "", 2, "fixwell-setup: --home needs a value (see fixwell-setup --help)\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool(c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.output, c.message) << c.args;
+  }
+  EXPECT_EQ(std::filesystem::last_write_time(SetupDb()), stamp);
+  EXPECT_EQ(Projects(), std::vector<std::string>{"ALPHA   "});
+  EXPECT_FALSE(std::filesystem::exists(Home() + "/other/FXWL.MDB"));
+  EXPECT_FALSE(std::filesystem::exists(Home() + "/TOOLONGNAME"));
+}
+
+TEST_F(SetupToolTest, HelpAnswersOnStandardOutput) {
+  const Result r = Tool("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("Usage: fixwell-setup --home DIR --user NAME"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The start-up through the script driver: the fatal conditions, the choice of
+// user and project from the environment or the dialogs, the sign-on, the
+// Setup menu by privilege, the project change and the main window it leaves.
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "records/util.h"
+#include "screens/pr.h"
+#include "shell/mainmenu.h"
+#include "shell/sel_user.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int kFinished = -1;
+
+class StartUpTest : public ProgramTest {
+ protected:
+  // Runs the start-up; kFinished when it returned, else the status it ended with.
+  int RunStartUp() {
+    try {
+      StartUp();
+      return kFinished;
+    } catch (const ui::ProgramEnd& end) {
+      return end.status;
+    }
+  }
+
+  // Runs the main loop after the start-up until the program ends.
+  int RunProgram() {
+    const int status = RunStartUp();
+    if (status != kFinished) return status;
+    try {
+      ui::Run();
+    } catch (const ui::ProgramEnd& end) {
+      return end.status;
+    }
+    return kFinished;
+  }
+
+  void SetEnv(const char* name, const std::string& value) { fs::SetEnvForTest(name, value); }
+
+  void ExpectPassword(const std::string& user, std::optional<std::string> answer = "secret") {
+    script.ExpectInput("Password of " + user + ":", std::move(answer));
+  }
+
+  // Two users and two projects, the usual small installation.
+  void MakeTeam() {
+    MakeSetupDatabase({{"Alice"}, {"Bob", "hunter2", false}});
+    MakeProjects({"ALPHA", "BETA"});
+  }
+};
+
+TEST(HomeDirectory, LeadingBlanksAndOneTrailingSlashGoAndCaseStays) {
+  struct Case {
+    const char* value;
+    const char* home;
+  };
+  const Case cases[] = {
+      {"/srv/fx/", "/srv/fx"}, {"   ", ""},         {"  /Srv/Fx", "/Srv/Fx"},
+      {"/srv/fx//", "/srv/fx/"}, {"/", ""},        {"relative/dir", "relative/dir"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HomeDirFrom(c.value), c.home) << c.value;
+}
+
+TEST_F(StartUpTest, FatalConditionsEndWithTheirMessageAndWriteNothing) {
+  struct Case {
+    const char* home;
+    std::int64_t memory;
+    std::string message;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"", 1 << 30,
+       "The FXWL_HOME environment variable is not set.\r\nSee installation instructions for help.",
+       "FATAL ERROR"},
+      {"   ", 1 << 30, "File /FXWL.MDB does not exist.\r\nSee setup instructions for help.",
+       "FATAL ERROR"},
+      {"/no/such/dir/", 1 << 30,
+       "File /no/such/dir/FXWL.MDB does not exist.\r\nSee setup instructions for help.",
+       "FATAL ERROR"},
+      {"/tmp", 54000,
+       "You don't have enough free conventional memory\r\nto run Fixwell.  You need 1000 more "
+       "bytes.",
+       ""},
+      {"/tmp", 0,
+       "You don't have enough free conventional memory\r\nto run Fixwell.  You need 55000 more "
+       "bytes.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SetEnv("FXWL_HOME", c.home);
+    fs::SetAvailableMemoryForTest(c.memory);
+    script.ExpectBox(c.message, ui::Answer::Ok, c.title);
+    EXPECT_EQ(RunStartUp(), 1) << c.message;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Home()));
+}
+
+TEST_F(StartUpTest, HomeDirectoryKeepsItsCaseAndDropsOneTrailingSlash) {
+  MakeSetupDatabase({{"Alice"}});
+  MakeProjects({"ALPHA"});
+  SetEnv("FXWL_HOME", "  " + Home() + "/");
+  ExpectPassword("Alice");
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_EQ(HomeDir, Home());
+  EXPECT_EQ(SetupDbPath, Home() + "/FXWL.MDB");
+  EXPECT_EQ(ProjectDbPath, Home() + "/ALPHA/ALPHA.MDB");
+}
+
+TEST_F(StartUpTest, EnvironmentUserInOtherCaseSignsOnWithoutTheDialog) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "  aLiCe");
+  SetEnv("FXWL_PROJECT", "alpha");
+  ExpectPassword("Alice");
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_EQ(text::TrimRight(UserRecord.Name), "Alice");
+  EXPECT_EQ(UserRecord.Setup, 1);
+  EXPECT_EQ(CurrentProject, "ALPHA");
+  EXPECT_FALSE(frmSelUser.Visible());
+  EXPECT_EQ(frmProbRpt.lstPriority.ListCount(), 5);
+  EXPECT_EQ(WorkflowOptions.WhenToClose, kCloseSeparately);
+}
+
+TEST_F(StartUpTest, TheOnlyUserIsChosenAfterAnUnknownEnvironmentUser) {
+  MakeSetupDatabase({{"Alice"}});
+  MakeProjects({"ALPHA"});
+  SetEnv("FXWL_USER", "Zed");
+  script.ExpectBox("Zed is not a valid user name.");
+  ExpectPassword("Alice");
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_EQ(text::TrimRight(CurrentUser), "Alice");
+}
+
+TEST_F(StartUpTest, UserDialogRefusesAnUnknownNameAndStays) {
+  MakeTeam();
+  SetEnv("FXWL_PROJECT", "ALPHA");
+  script.Then([this] { ExpectScreen("sel_user", ui::ScreenText()); })
+      .Click("frmSelUser", "txtUser")
+      .Key(ui::key::Home)
+      .Key(ui::key::End, ui::shift::Shift)
+      .Type("carol")
+      .Click("frmSelUser", "cmdUserOk")
+      .ExpectBox("carol is not a valid user name.")
+      .Then([] { EXPECT_TRUE(frmSelUser.Visible()); })
+      .DblClickItem("frmSelUser", "lstUsers", 1);
+  ExpectPassword("Bob", "hunter2");
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_EQ(CurrentUser, "Bob");
+  EXPECT_EQ(UserRecord.Setup, 0);
+}
+
+TEST_F(StartUpTest, ExitInTheUserDialogEndsTheProgram) {
+  MakeTeam();
+  script.Click("frmSelUser", "cmdExit");
+  EXPECT_EQ(RunStartUp(), 0);
+}
+
+TEST_F(StartUpTest, WrongPasswordsAskAgainAndTheThirdEndsTheProgram) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "Alice");
+  SetEnv("FXWL_PROJECT", "ALPHA");
+  ExpectPassword("Alice", "guess");
+  script.ExpectBox("The password is not correct.");
+  ExpectPassword("Alice", "Secret");
+  script.ExpectBox("The password is not correct.");
+  ExpectPassword("Alice", "");
+  script.ExpectBox("The password is not correct.\r\nSign-on has failed three times.");
+  EXPECT_EQ(RunStartUp(), 1);
+}
+
+TEST_F(StartUpTest, RightPasswordAtTheSecondTrySignsOn) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "Alice");
+  SetEnv("FXWL_PROJECT", "ALPHA");
+  ExpectPassword("Alice", "guess");
+  script.ExpectBox("The password is not correct.");
+  ExpectPassword("Alice");
+  EXPECT_EQ(RunStartUp(), kFinished);
+}
+
+TEST_F(StartUpTest, CancelledPasswordOrNoPasswordEndsTheProgram) {
+  MakeSetupDatabase({{"Alice"}, {"Nopass", ""}});
+  MakeProjects({"ALPHA"});
+  SetEnv("FXWL_USER", "alice");
+  ExpectPassword("Alice", std::nullopt);
+  EXPECT_EQ(RunStartUp(), 1);
+
+  SetEnv("FXWL_USER", "NOPASS");
+  script.ExpectBox(
+      "User Nopass has no password yet.\r\nAsk a user with Setup privilege to set one.");
+  EXPECT_EQ(RunStartUp(), 1);
+}
+
+TEST_F(StartUpTest, UnlistedProjectIsReportedThenChosenInTheDialog) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "alice");
+  SetEnv("FXWL_PROJECT", "gamma");
+  ExpectPassword("Alice");
+  script.ExpectBox("GAMMA is not a valid project name.")
+      .Then([this] { ExpectScreen("sel_proj", ui::ScreenText()); })
+      .Click("frmSelProj", "txtProject")
+      .Key(ui::key::Home)
+      .Key(ui::key::End, ui::shift::Shift)
+      .Type("../x")
+      .Key(ui::key::Enter)
+      .ExpectBox("../X is not a valid project name.")
+      .DblClickItem("frmSelProj", "lstProjects", 1);
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_EQ(CurrentProject, "BETA");
+  EXPECT_EQ(ProjectDbPath, Home() + "/BETA/BETA.MDB");
+  EXPECT_FALSE(SelectingAtStartup);
+  EXPECT_FALSE(std::filesystem::exists(Home() + "/../x"));
+}
+
+TEST_F(StartUpTest, NoProjectsAsksToCreateOneUntilCancelled) {
+  MakeSetupDatabase({{"Alice"}});
+  ExpectPassword("Alice");
+  script.ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Ok)
+      .ExpectBox("Projects are added with the setup tool:\r\nfixwell-setup --home DIR --project NAME")
+      .ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Cancel);
+  EXPECT_EQ(RunStartUp(), 0);
+}
+
+TEST_F(StartUpTest, SetupMenuIsDisabledForUsersWithoutSetupPrivilege) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "bob");
+  SetEnv("FXWL_PROJECT", "BETA");
+  ExpectPassword("Bob", "hunter2");
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_FALSE(frmMainMenu.menuSetup.enabled);
+}
+
+TEST_F(StartUpTest, MainWindowIsInListModeAndExitEndsTheProgram) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "alice");
+  SetEnv("FXWL_PROJECT", "ALPHA");
+  ExpectPassword("Alice");
+  script.Then([this] { ExpectScreen("main_window", ui::ScreenText()); })
+      .Menu("menuExit");
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(frmMainMenu.menuEditPR.visible);
+  EXPECT_FALSE(frmMainMenu.menuSave.visible);
+  EXPECT_FALSE(frmMainMenu.menuList.visible);
+}
+
+TEST_F(StartUpTest, ProjectsMenuChangesTheProjectAndLoadsItsSetup) {
+  MakeTeam();
+  {
+    HomeDir = Home();
+    ProjectDbPath = ProjectDbPathOf("BETA");
+    ClearList(frmProbRpt.lstProbType);
+    frmProbRpt.lstProbType.AddItem("Firmware");
+    ASSERT_TRUE(WriteProblemTypes());
+  }
+  SetEnv("FXWL_USER", "alice");
+  SetEnv("FXWL_PROJECT", "ALPHA");
+  ExpectPassword("Alice");
+  script.Menu("menuProject")
+      .Then([this] {
+        EXPECT_EQ(frmSelProj.height, 15);
+        ExpectScreen("sel_proj_change", ui::ScreenText());
+      })
+      .ClickItem("frmSelProj", "lstProjects", 1)
+      .Click("frmSelProj", "cmdProjOK")
+      .Then([] {
+        EXPECT_EQ(CurrentProject, "BETA");
+        EXPECT_EQ(Items(frmProbRpt.lstProbType), std::vector<std::string>{"Firmware"});
+      })
+      .Menu("menuExit");
+  EXPECT_EQ(RunProgram(), 0);
+}
+
+TEST_F(StartUpTest, MissingProjectDatabaseIsReportedAndNotCreated) {
+  MakeTeam();
+  std::filesystem::remove_all(Home() + "/BETA");
+  SetEnv("FXWL_USER", "alice");
+  SetEnv("FXWL_PROJECT", "BETA");
+  ExpectPassword("Alice");
+  std::string description;
+  try {
+    store::Table::Open(Home() + "/BETA/BETA.MDB", PriorityTable(), store::Access::ReadOnly);
+  } catch (const store::Error& e) {
+    description = e.description;
+  }
+  script.ExpectBox("An error occured while reading file " + Home() + "/BETA/BETA.MDB\r\n\r\n" +
+                       description,
+                   ui::Answer::Abort, "Error");
+  EXPECT_EQ(RunStartUp(), 1);
+  EXPECT_FALSE(std::filesystem::exists(Home() + "/BETA"));
+}
+
+TEST_F(StartUpTest, SetupDatabaseWithoutItsTablesIsRefused) {
+  store::Table::Open(SetupDb(), ProjectTable());
+  script.ExpectBox("An error occured while reading file " + SetupDb() +
+                       "\r\n\r\nThe table User does not exist.",
+                   ui::Answer::Ignore, "Error");
+  EXPECT_EQ(RunStartUp(), 1);
+}
+
+TEST_F(StartUpTest, NamesWithBytesThatAreNotUtf8AreShownReplaced) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "Al\xFFice");
+  SetEnv("FXWL_PROJECT", "ALPHA");
+  script.ExpectBox("Al\xEF\xBF\xBDice is not a valid user name.")
+      .DblClickItem("frmSelUser", "lstUsers", 0);
+  ExpectPassword("Alice");
+  EXPECT_EQ(RunStartUp(), kFinished);
+}
+
+}  // namespace
