@@ -18,13 +18,14 @@
 namespace fs {
 
 // The environment, with overrides a test may set (an empty override hides a
-// variable that is set).
+// variable that is set; nullopt removes the override). A variable set to the
+// empty text counts as unset.
 std::optional<std::string> Env(const std::string& name);
 void SetEnvForTest(const std::string& name, std::optional<std::string> value);
 
 // The local clock; a test may fix it.
 struct Clock {
-  int year, month, day;       // month 1-12
+  int year, month, day;  // month 1-12
   int hour, minute, second;
 };
 Clock Now();
@@ -36,9 +37,9 @@ std::int64_t AvailableMemory();
 void SetAvailableMemoryForTest(std::optional<std::int64_t> bytes);
 
 std::string Join(std::string_view dir, std::string_view name);  // dir + "/" + name
-bool FileExists(const std::string& path);  // a file, not a directory
+bool FileExists(const std::string& path);                       // a file, not a directory
 bool DirExists(const std::string& path);
-bool MakeDir(const std::string& path, std::string* error = nullptr);
+bool MakeDir(const std::string& path, std::string* error = nullptr);  // true when it exists
 bool DeleteFile(const std::string& path, std::string* error = nullptr);
 std::string CurrentDir();
 
@@ -49,14 +50,21 @@ std::string LastErrorText();
 // it cannot be opened or read, with the cause in error.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines,
                std::string* error = nullptr);
+// The same for a file other workstations append to: a last line without its
+// line end is a write still under way and is left out.
+bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines,
+                    std::string* error = nullptr);
 
 // Writes a whole text file so that a crash at any moment leaves either the old
-// or the new content: a temporary file beside it, synced, renamed over the old
-// one, the directory synced. false with the cause in error.
+// or the new content: a temporary file beside it (path + ".tmp"), synced,
+// renamed over the old one, the directory synced. Writers of one file from
+// several workstations take turns. false with the cause in error. Not for a
+// file under an EditLock (use Replace) nor for database files.
 bool WriteFileAtomic(const std::string& path, std::string_view content,
                      std::string* error = nullptr);
 
-// Copies a file byte for byte, replacing the target.
+// Copies a file byte for byte, replacing the target as WriteFileAtomic does.
+// Never for a database file that may be open (store::CopyDatabase).
 bool CopyBytes(const std::string& source, const std::string& target, std::string* error = nullptr);
 
 // The edit lock of a file: the file held open for reading and writing with an
@@ -75,7 +83,9 @@ class EditLock {
 
   const std::string& Path() const { return path_; }
   // Rewrites the locked file whole (as WriteFileAtomic) and keeps holding the
-  // lock on the new file, so no other workstation can slip in between.
+  // lock on the new file, so no other workstation can slip in between. On
+  // false the old content is still in place and still locked, unless only the
+  // folder sync failed (the cause in error): then the new one is.
   bool Replace(std::string_view content, std::string* error = nullptr);
   // Still holding the lock on the file that the path names.
   bool Valid() const;

@@ -10,6 +10,7 @@ namespace password {
 // The encoded hash of a password, with a fresh salt; empty when hashing fails.
 std::string Hash(std::string_view secret);
 // True when the secret matches the encoded hash; false for an empty hash.
+// Trailing blanks of the hash (a padded text column) are ignored.
 bool Verify(std::string_view encodedHash, std::string_view secret);
 // Overwrites a secret held in memory before it is released.
 void Wipe(std::string& secret);

@@ -40,7 +40,7 @@ struct Index {
 struct TableDef {
   std::string name;
   std::vector<Column> columns;
-  std::vector<Index> indexes;  // created with the table
+  std::vector<Index> indexes;                          // created with the table
   int ColumnIndex(std::string_view columnName) const;  // -1 when unknown
 };
 
@@ -66,7 +66,14 @@ enum class Access {
 };
 
 // An open table with a cursor. Positions: BOF before the first row, EOF after
-// the last, otherwise on a row.
+// the last, otherwise on a row; on an empty table both BOF and EOF hold. A
+// table opens on its first row, in insertion order.
+//
+// While the cursor moves in one direction it keeps a read of the file open
+// (so each step is quick); other workstations cannot commit a write to that
+// file meanwhile, so keep a table of a shared file open only for one
+// operation. (Tables of one file in this process close their reads when one
+// of them writes, and seek again on their next move.)
 class Table {
  public:
   static std::unique_ptr<Table> Open(const std::string& path, const TableDef& def,
@@ -92,9 +99,9 @@ class Table {
   void MoveLast();
   void MoveNext();      // from BOF to the first row; stays at EOF
   void MovePrevious();  // from EOF to the last row; stays at BOF
-  bool AtBOF() const;  // (EOF is a macro of <cstdio>)
+  bool AtBOF() const;   // (EOF is a macro of <cstdio>)
   bool AtEOF() const;
-  long RecordCount();
+  long RecordCount();  // counted again only after a write, here or by another workstation
 
   Row Read() const;  // the current row; throws at BOF or EOF
   // Inserts a row; text is padded or cut to its width. The cursor stays where it was.

@@ -14,10 +14,12 @@
 #include <cstdio>
 
 #include "list/pr_list.h"
+#include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/text.h"
 #include "records/fxwl2.h"
 #include "records/global.h"
+#include "records/util.h"
 
 PrRecord ProblemRecord;
 ReportTextSet ReportTexts;
@@ -200,6 +202,37 @@ bool WriteReport() {
   ProblemRecord.Number = record.Number;
   RemakeLocalCopy();
   return true;
+}
+
+// The data form's fields come with the form; until then the record is
+// written as it stands.
+void RecordToForm() {}
+bool FormToRecord() { return WriteReport(); }
+bool ValidateReportForm() { return true; }
+
+std::string LogLine(int number, int action, const std::string& user) {
+  static constexpr const char* kVerbs[] = {"",         "originated", "assigned",
+                                           "investigated", "resolved", "failed",
+                                           "verified", "postponed",  "closed",
+                                           "modified"};
+  const char* verb = action >= 1 && action <= 9 ? kVerbs[action] : "";
+  const fs::Clock now = fs::Now();
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  return TodayLogText() + " " + time + "  PR " + NumberText(number) + " was " + verb + " by " +
+         user + ".";
+}
+
+bool AppendLogLine() {
+  const std::string path = fs::Join(ProjectDirOf(CurrentProject), "transact.log");
+  std::string error;
+  if (fs::AppendLine(path, LogLine(ProblemRecord.Number, CurrentAction, CurrentUser), &error)) {
+    return true;
+  }
+  ui::MsgBox("The change was saved, but the transaction log " + text::MakeValidUtf8(path) +
+                 " could not be written.\r\n\r\n" + error,
+             ui::Buttons::Ok, "Error");
+  return false;
 }
 
 std::string ReportTextPath(int number) {

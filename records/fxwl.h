@@ -83,6 +83,19 @@ bool WriteReport();
 // Throws store::Error when the project is full.
 void InsertNewReport(store::Table& shared, PrRecord& record);
 
+// Moves the report between ProblemRecord and the data form, and checks the
+// form before a save (FormToRecord ends with WriteReport).
+void RecordToForm();
+bool FormToRecord();
+bool ValidateReportForm();
+
+// Appends the line of the saved change to the project's transaction log:
+// "mm-dd-yyyy hh:mm:ss  PR 0042 was assigned by NAME." false after a message;
+// the save itself stands.
+bool AppendLogLine();
+// The log line of a report, an action and a user at a moment.
+std::string LogLine(int number, int action, const std::string& user);
+
 // The text file of a report: the project directory, the number, ".PR".
 std::string ReportTextPath(int number);
 // The file's content for a set of texts, and the texts read back from lines.

@@ -1,5 +1,5 @@
-// The edit lock of the report being changed, and the making anew of the local
-// copy of the project database.
+// The edit lock of the report being changed, the making anew of the local
+// copy before a command, and the placing of the windows for an edit.
 #pragma once
 
 #include <memory>
@@ -13,3 +13,8 @@ extern bool ReportLocked;
 
 // Releases the edit lock by closing its file.
 void ReleaseReportLock();
+
+// The text window below the data form, filling the desktop's other rows.
+void TileTextWindow();
+// The text window over the whole desktop.
+void MaximizeTextWindow();

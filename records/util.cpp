@@ -116,10 +116,11 @@ bool ReadMonth(std::string_view s, std::size_t& i, int& month) {
 
 // Runs copy until it succeeds. After each failure the user chooses: Retry
 // copies again, Abort and Ignore end the program, since nothing can go on
-// without the copy.
+// without the copy. File names are case-sensitive here, so the path is shown
+// as it is.
 void CopyWithRetry(const std::string& source, const std::function<bool()>& copy) {
   while (!copy()) {
-    const ui::Answer answer = ui::MsgBox("Can't access file " + text::Upper(source),
+    const ui::Answer answer = ui::MsgBox("Can't access file " + text::MakeValidUtf8(source),
                                          ui::Buttons::AbortRetryIgnore, "Error");
     if (answer != ui::Answer::Retry) ui::EndProgram(1);
   }

@@ -1,0 +1,1078 @@
+// The table store over SQLite. All SQL of the program lives in this file; the
+// only values that reach it are bound parameters, and the table, column and
+// index names come from the program's own TableDef, checked as identifiers and
+// quoted.
+//
+// Every connection: journal_mode DELETE (WAL needs shared memory, which a
+// network share does not give), synchronous FULL, no memory mapping and a busy
+// timeout of 20 s. Every write is one BEGIN IMMEDIATE transaction, so a
+// transaction that counts and then inserts holds the write lock from its first
+// read and never meets SQLITE_BUSY half-way.
+//
+// The cursor. An order is an index (its column, then rowid, so equal keys keep
+// insertion order) or insertion order alone (rowid). The cursor keeps:
+//   1. a position: BOF, EOF or a row, the row's values, its rowid and its key as
+//      stored (rawKey), which together name the place in the order exactly;
+//   2. at most one stepping statement, open while the cursor moves in one
+//      direction, so each step is one sqlite3_step and not a new query;
+//   3. the invariant: when a stepping statement is open, its next row is the
+//      neighbour of the current row in the direction of travel.
+// A move against the direction, a write or a change of order closes the
+// statement; the next move seeks again from (rawKey, rowid). That seek runs in
+// two precise index searches, the rest of the equal keys (key = k and rowid
+// past r) and then the keys beyond (key past k), because SQLite searches an
+// index for a row value (k, rowid) only by its first column.
+#include "platform/tablestore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace store {
+namespace {
+
+constexpr int kBusyTimeoutMs = 20000;
+
+// A prepared statement that finalizes itself.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  sqlite3_stmt* get() const { return stmt_; }
+  sqlite3_stmt** out() { return &stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+bool IsIdentifier(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !(digit && i > 0)) return false;
+  }
+  return true;
+}
+
+std::string Quote(std::string_view name) {
+  return "\"" + std::string(name) + "\"";
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return text::Lower(a) == text::Lower(b);
+}
+
+// The sentence the user reads for a result code of SQLite.
+std::string Describe(sqlite3* db, int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "The database is locked by another workstation.";
+    case SQLITE_FULL:
+      return "The disk is full.";
+    case SQLITE_READONLY:
+      if (rc == SQLITE_READONLY_ROLLBACK) {
+        return "The file was left half-written and can be repaired only by a workstation that may "
+               "write it.";
+      }
+      return "The file is read-only.";
+    case SQLITE_NOTADB:
+      return "The file is not a database.";
+    case SQLITE_CORRUPT:
+      return "The database is damaged.";
+    case SQLITE_NOMEM:
+      return "There is not enough memory.";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "Permission denied.";
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+      const int err = db ? sqlite3_system_errno(db) : 0;
+      std::string what = (rc & 0xFF) == SQLITE_CANTOPEN ? "The file cannot be opened"
+                                                        : "The file cannot be read or written";
+      if (err == ENOSPC) return "The disk is full.";
+      if (err != 0) what += " (" + std::string(std::strerror(err)) + ")";
+      return what + ".";
+    }
+    default:
+      break;
+  }
+  std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (!message.empty()) {
+    message[0] = text::Upper(message.substr(0, 1))[0];
+    if (message.back() != '.') message += '.';
+  }
+  return message;
+}
+
+enum class FileKind { Missing, Regular, Directory, Other };
+
+FileKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return FileKind::Missing;
+  if (S_ISREG(st.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+  return FileKind::Other;
+}
+
+// Fails unless the path names an existing plain file.
+void RequireFile(const std::string& path) {
+  switch (KindOf(path)) {
+    case FileKind::Missing:
+      throw Error(path, "The file does not exist.");
+    case FileKind::Directory:
+      throw Error(path, "The path names a folder, not a file.");
+    case FileKind::Other:
+      throw Error(path, "The path does not name a plain file.");
+    case FileKind::Regular:
+      break;
+  }
+}
+
+// One open connection with the settings every connection of the program uses.
+class Connection {
+ public:
+  Connection(std::string path, bool readOnly, bool create) : path_(std::move(path)) {
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create) flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string why = Describe(db_, rc);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw Error(path_, why);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  }
+  ~Connection() { sqlite3_close_v2(db_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* db() const { return db_; }
+  const std::string& path() const { return path_; }
+
+  [[noreturn]] void Fail(int rc) const { throw Error(path_, Describe(db_, rc)); }
+
+  // Runs SQL without parameters (names quoted by the caller), ignoring rows.
+  void Exec(const std::string& sql) const {
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(rc);
+  }
+  int TryExec(const std::string& sql) const {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+
+  void Prepare(Statement& stmt, const std::string& sql) const {
+    if (stmt) return;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, stmt.out(), nullptr);
+    if (rc != SQLITE_OK) Fail(rc);
+  }
+
+  // Steps a statement, failing on anything but a row or the end.
+  bool Step(sqlite3_stmt* stmt) const {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt);
+    Fail(rc);
+  }
+
+  // The journal, sync and mapping of every connection; a reader only maps
+  // nothing, as it never writes.
+  void UseSharedSettings(bool readOnly) const {
+    Exec("PRAGMA mmap_size=0");
+    if (readOnly) return;
+    Exec("PRAGMA journal_mode=DELETE");
+    Exec("PRAGMA synchronous=FULL");
+  }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+// Rolls back the journal a writer left when it stopped half-way, which only
+// a connection that may write can do; until then every read-only connection
+// would fail. A journal of a writer still at work is left to it.
+void RecoverStoppedWrite(const std::string& path) {
+  struct stat st {};
+  if (stat((path + "-journal").c_str(), &st) != 0 || st.st_size == 0) return;
+  try {
+    Connection c(path, false, false);
+    c.Exec("SELECT count(*) FROM sqlite_master");
+  } catch (const Error&) {
+    // The read-only connection then reports why.
+  }
+}
+
+bool HasObject(const Connection& c, const char* type, const std::string& name,
+               const std::string& table = "") {
+  Statement stmt;
+  c.Prepare(stmt,
+            "SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2 COLLATE NOCASE"
+            " AND (?3 = '' OR tbl_name = ?3 COLLATE NOCASE)");
+  sqlite3_bind_text(stmt.get(), 1, type, -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt.get(), 2, name.c_str(), -1, SQLITE_STATIC);
+  sqlite3_bind_text(stmt.get(), 3, table.c_str(), -1, SQLITE_STATIC);
+  return c.Step(stmt.get());
+}
+
+std::string ColumnSql(const Column& column) {
+  switch (column.type) {
+    case Type::Int16:
+    case Type::Int32:
+      return Quote(column.name) + " INTEGER";
+    case Type::Double:
+      return Quote(column.name) + " REAL";
+    case Type::Text:
+      return Quote(column.name) + " TEXT COLLATE NOCASE";
+  }
+  return Quote(column.name);
+}
+
+std::string IndexSql(const TableDef& def, const Index& index) {
+  return std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+         Quote(index.name) + " ON " + Quote(def.name) + " (" + Quote(index.column) + ")";
+}
+
+void CheckIndexDef(const TableDef& def, const Index& index) {
+  if (!IsIdentifier(index.name)) throw Error("", "The index name " + index.name + " is not valid.");
+  if (def.ColumnIndex(index.column) < 0) {
+    throw Error("", "The index " + index.name + " names the unknown column " + index.column + ".");
+  }
+}
+
+void CheckDef(const TableDef& def) {
+  if (!IsIdentifier(def.name)) throw Error("", "The table name " + def.name + " is not valid.");
+  if (def.columns.empty()) throw Error("", "The table " + def.name + " has no columns.");
+  for (std::size_t i = 0; i < def.columns.size(); ++i) {
+    const Column& column = def.columns[i];
+    if (!IsIdentifier(column.name) || SameName(column.name, "rowid")) {
+      throw Error("", "The column name " + column.name + " is not valid.");
+    }
+    if (static_cast<std::size_t>(def.ColumnIndex(column.name)) != i) {
+      throw Error("", "The table " + def.name + " names the column " + column.name + " twice.");
+    }
+    if (column.type == Type::Text && column.width <= 0) {
+      throw Error("", "The text column " + column.name + " has no width.");
+    }
+  }
+  for (const Index& index : def.indexes) CheckIndexDef(def, index);
+}
+
+// Characters of UTF-8 text: the bytes that start one.
+int CharacterCount(std::string_view s) {
+  int n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string TypeName(const Value& v) {
+  if (std::holds_alternative<std::string>(v)) return "text";
+  return "a number";
+}
+
+}  // namespace
+
+int TableDef::ColumnIndex(std::string_view columnName) const {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (SameName(columns[i].name, columnName)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+namespace {
+
+const Value& At(const Row& row, std::size_t column) {
+  if (column >= row.values.size()) {
+    throw Error("", "The row has no column " + std::to_string(column + 1) + ".");
+  }
+  return row.values[column];
+}
+
+}  // namespace
+
+std::int64_t Row::Int(std::size_t column) const {
+  const Value& v = At(*this, column);
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+  if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+  throw Error("", "Column " + std::to_string(column + 1) + " holds text, not a number.");
+}
+
+double Row::Real(std::size_t column) const {
+  const Value& v = At(*this, column);
+  if (const auto* d = std::get_if<double>(&v)) return *d;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  throw Error("", "Column " + std::to_string(column + 1) + " holds text, not a number.");
+}
+
+const std::string& Row::Text(std::size_t column) const {
+  const Value& v = At(*this, column);
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  throw Error("", "Column " + std::to_string(column + 1) + " holds a number, not text.");
+}
+
+Error::Error(std::string filePath, std::string what)
+    : std::runtime_error(filePath.empty() ? what : filePath + ": " + what),
+      path(std::move(filePath)),
+      description(std::move(what)) {}
+
+// The statements of one order of the cursor. For the rowid order only
+// first, last, after and before are used (on rowid alone).
+struct Order {
+  std::string index;  // "" for insertion order
+  int column = -1;    // the key column, -1 for rowid
+  Statement first, last, equalAfter, after, equalBefore, before;
+};
+
+struct Table::Impl {
+  Impl(std::unique_ptr<Connection> c, TableDef d, Access a)
+      : conn(std::move(c)), def(std::move(d)), access(a) {
+    Registry().push_back(this);
+  }
+  ~Impl() {
+    auto& all = Registry();
+    all.erase(std::find(all.begin(), all.end(), this));
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  // The open tables of this process. A commit waits for every reader of the
+  // file to finish, so a write first closes the stepping statements of the
+  // other tables on the same file; they seek again on their next move.
+  static std::vector<Impl*>& Registry() {
+    static std::vector<Impl*> all;
+    return all;
+  }
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  std::unique_ptr<Connection> conn;
+  TableDef def;
+  Access access;
+  bool exists = false;
+  std::string select;  // "SELECT rowid, "c1", ... FROM "T""
+
+  std::map<std::string, Order> orders;
+  Order* order = nullptr;
+
+  // The position (invariant 1). bof and eof are both set on an empty table.
+  bool bof = true, eof = true;
+  std::int64_t rowid = 0;
+  Row row;
+  std::optional<Value> rawKey;
+
+  // The stepping statement (invariants 2 and 3).
+  enum class Phase { None, Full, Equal, Beyond };
+  Phase phase = Phase::None;
+  bool forward = true;
+  sqlite3_stmt* stepping = nullptr;
+  std::optional<Value> anchorKey;
+
+  Statement insert, update, remove, count, dataVersion, byRowid;
+  long cachedCount = -1;
+  std::int64_t countVersion = 0;
+  bool inWrite = false;
+
+  const std::string& Path() const { return conn->path(); }
+  bool OnRow() const { return !bof && !eof; }
+
+  [[noreturn]] void Fail(std::string why) const { throw Error(Path(), std::move(why)); }
+
+  void CloseStepping() {
+    if (stepping) sqlite3_reset(stepping);
+    stepping = nullptr;
+    phase = Phase::None;
+  }
+
+  std::string KeyName() const {
+    return order->column < 0 ? std::string("rowid") : Quote(def.columns[order->column].name);
+  }
+
+  Order& OrderFor(const std::string& indexName, int column) {
+    auto [it, added] = orders.try_emplace(indexName);
+    if (added) {
+      it->second.index = indexName;
+      it->second.column = column;
+    }
+    return it->second;
+  }
+
+  // Prepares the statements of the current order on first use.
+  sqlite3_stmt* Get(Statement Order::*which) {
+    Statement& stmt = order->*which;
+    if (stmt) return stmt.get();
+    const std::string k = KeyName();
+    const bool byRowidOnly = order->column < 0;
+    std::string sql = select;
+    if (which == &Order::first) {
+      sql += byRowidOnly ? " ORDER BY rowid" : " ORDER BY " + k + ", rowid";
+    } else if (which == &Order::last) {
+      sql += byRowidOnly ? " ORDER BY rowid DESC" : " ORDER BY " + k + " DESC, rowid DESC";
+    } else if (which == &Order::equalAfter) {
+      sql += " WHERE " + k + " = ?1 AND rowid > ?2 ORDER BY rowid";
+    } else if (which == &Order::equalBefore) {
+      sql += " WHERE " + k + " = ?1 AND rowid < ?2 ORDER BY rowid DESC";
+    } else if (which == &Order::after) {
+      sql += byRowidOnly ? " WHERE rowid > ?1 ORDER BY rowid"
+                         : " WHERE " + k + " > ?1 ORDER BY " + k + ", rowid";
+    } else {
+      sql += byRowidOnly ? " WHERE rowid < ?1 ORDER BY rowid DESC"
+                         : " WHERE " + k + " < ?1 ORDER BY " + k + " DESC, rowid DESC";
+    }
+    conn->Prepare(stmt, sql);
+    return stmt.get();
+  }
+
+  static void Bind(sqlite3_stmt* stmt, int n, const std::optional<Value>& v) {
+    if (!v) {
+      sqlite3_bind_null(stmt, n);
+    } else if (const auto* i = std::get_if<std::int64_t>(&*v)) {
+      sqlite3_bind_int64(stmt, n, *i);
+    } else if (const auto* d = std::get_if<double>(&*v)) {
+      sqlite3_bind_double(stmt, n, *d);
+    } else {
+      const auto& s = std::get<std::string>(*v);
+      sqlite3_bind_text(stmt, n, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+  }
+
+  static std::optional<Value> ColumnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+      case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+      case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt, i));
+      case SQLITE_NULL:
+        return std::nullopt;
+      default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return Value(
+            std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+      }
+    }
+  }
+
+  // Makes the row under a statement current. Text is shown at its width even
+  // when a row was stored by other means.
+  void Load(sqlite3_stmt* stmt) {
+    rowid = sqlite3_column_int64(stmt, 0);
+    row.values.resize(def.columns.size());
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+      const int c = static_cast<int>(i) + 1;
+      Value& v = row.values[i];
+      switch (def.columns[i].type) {
+        case Type::Int16:
+        case Type::Int32:
+          v = static_cast<std::int64_t>(sqlite3_column_int64(stmt, c));
+          break;
+        case Type::Double:
+          v = sqlite3_column_double(stmt, c);
+          break;
+        case Type::Text: {
+          const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          const std::string_view s(p ? p : "",
+                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+          const int width = def.columns[i].width;
+          auto* held = std::get_if<std::string>(&v);
+          if (!held) held = &v.emplace<std::string>();
+          if (CharacterCount(s) == width) {
+            held->assign(s);
+          } else {
+            *held = text::PadRight(s, width);
+          }
+          break;
+        }
+      }
+    }
+    if (order->column < 0) {
+      rawKey = Value(rowid);
+    } else {
+      rawKey = ColumnValue(stmt, order->column + 1);
+    }
+    bof = eof = false;
+  }
+
+  // Steps the stepping statement, moving to the next phase of a seek when
+  // the equal keys run out. false at the end, the statement closed.
+  bool Advance() {
+    while (stepping) {
+      if (conn->Step(stepping)) {
+        Load(stepping);
+        return true;
+      }
+      sqlite3_reset(stepping);
+      stepping = nullptr;
+      if (phase != Phase::Equal) break;
+      stepping = Get(forward ? &Order::after : &Order::before);
+      phase = Phase::Beyond;
+      Bind(stepping, 1, anchorKey);
+    }
+    phase = Phase::None;
+    return false;
+  }
+
+  // Opens a stepping statement that starts just past (key, afterRowid) in
+  // the direction given, and steps it once.
+  bool SeekFrom(bool fwd, const std::optional<Value>& key, std::int64_t pastRowid) {
+    CloseStepping();
+    forward = fwd;
+    if (order->column < 0) {
+      stepping = Get(fwd ? &Order::after : &Order::before);
+      phase = Phase::Beyond;
+      sqlite3_bind_int64(stepping, 1, pastRowid);
+    } else {
+      stepping = Get(fwd ? &Order::equalAfter : &Order::equalBefore);
+      phase = Phase::Equal;
+      anchorKey = key;
+      Bind(stepping, 1, key);
+      sqlite3_bind_int64(stepping, 2, pastRowid);
+    }
+    return Advance();
+  }
+
+  bool StartFull(bool fwd) {
+    CloseStepping();
+    forward = fwd;
+    stepping = Get(fwd ? &Order::first : &Order::last);
+    phase = Phase::Full;
+    return Advance();
+  }
+
+  void SetEmpty() {
+    CloseStepping();
+    bof = eof = true;
+  }
+
+  void Step(bool fwd) {
+    if (!exists) return SetEmpty();
+    if (fwd ? eof && !bof : bof && !eof) return;
+    if (!OnRow()) {
+      if (!StartFull(fwd)) SetEmpty();
+      return;
+    }
+    const bool moved = (stepping && forward == fwd) ? Advance() : SeekFrom(fwd, rawKey, rowid);
+    if (!moved) {
+      bof = !fwd;
+      eof = fwd;
+    }
+  }
+
+  // The value bound for a column on write or seek: checked against the
+  // column's type and range, text padded or cut to its width.
+  Value Convert(const Value& v, const Column& column) const {
+    switch (column.type) {
+      case Type::Int16:
+      case Type::Int32: {
+        std::int64_t n = 0;
+        if (const auto* i = std::get_if<std::int64_t>(&v)) {
+          n = *i;
+        } else if (const auto* d = std::get_if<double>(&v);
+                   d && std::trunc(*d) == *d && std::fabs(*d) < 9.0e15) {
+          n = static_cast<std::int64_t>(*d);
+        } else {
+          Fail("The value for " + column.name + " must be a whole number, not " + TypeName(v) +
+               ".");
+        }
+        const bool small = column.type == Type::Int16;
+        const std::int64_t lo = small ? std::numeric_limits<std::int16_t>::min()
+                                      : std::numeric_limits<std::int32_t>::min();
+        const std::int64_t hi = small ? std::numeric_limits<std::int16_t>::max()
+                                      : std::numeric_limits<std::int32_t>::max();
+        if (n < lo || n > hi) {
+          Fail("The value " + std::to_string(n) + " does not fit " + column.name + " (" +
+               std::to_string(lo) + " to " + std::to_string(hi) + ").");
+        }
+        return n;
+      }
+      case Type::Double:
+        if (const auto* d = std::get_if<double>(&v)) return *d;
+        if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+        Fail("The value for " + column.name + " must be a number, not text.");
+      case Type::Text:
+        if (const auto* s = std::get_if<std::string>(&v)) return text::PadRight(*s, column.width);
+        Fail("The value for " + column.name + " must be text, not a number.");
+    }
+    return v;
+  }
+
+  Row ConvertRow(const Row& r) const {
+    if (r.values.size() != def.columns.size()) {
+      Fail("The row has " + std::to_string(r.values.size()) + " values; the table " + def.name +
+           " has " + std::to_string(def.columns.size()) + " columns.");
+    }
+    Row out;
+    out.values.reserve(r.values.size());
+    for (std::size_t i = 0; i < r.values.size(); ++i) {
+      out.values.push_back(Convert(r.values[i], def.columns[i]));
+    }
+    return out;
+  }
+
+  void BindRow(sqlite3_stmt* stmt, const Row& r) {
+    for (std::size_t i = 0; i < r.values.size(); ++i) {
+      Bind(stmt, static_cast<int>(i) + 1, r.values[i]);
+    }
+  }
+
+  // Runs a statement that changes the table; a refused unique key is told
+  // with the column it is on.
+  void RunChange(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc == SQLITE_DONE) return;
+    if (rc == SQLITE_CONSTRAINT_UNIQUE) {
+      std::string column = "its key";
+      const std::string message = sqlite3_errmsg(conn->db());
+      const std::size_t dot = message.rfind('.');
+      if (dot != std::string::npos) column = message.substr(dot + 1);
+      Fail("The table " + def.name + " already has a row with this " + column + ".");
+    }
+    conn->Fail(rc);
+  }
+
+  void RequireWritable() const {
+    if (access == Access::ReadOnly) Fail("The table " + def.name + " is open for reading only.");
+  }
+
+  void RequireRow() const {
+    if (!OnRow()) Fail("There is no current row in the table " + def.name + ".");
+  }
+
+  std::int64_t DataVersion() {
+    conn->Prepare(dataVersion, "PRAGMA data_version");
+    conn->Step(dataVersion.get());
+    const std::int64_t v = sqlite3_column_int64(dataVersion.get(), 0);
+    sqlite3_reset(dataVersion.get());
+    return v;
+  }
+
+  // Re-reads the current row by its rowid, after the order changed; at EOF
+  // when another writer removed it.
+  void Reload() {
+    CloseStepping();
+    if (!OnRow()) return;
+    conn->Prepare(byRowid, select + " WHERE rowid = ?1");
+    sqlite3_bind_int64(byRowid.get(), 1, rowid);
+    const bool found = conn->Step(byRowid.get());
+    if (found) Load(byRowid.get());
+    sqlite3_reset(byRowid.get());
+    if (!found) {
+      bof = false;
+      eof = true;
+    }
+  }
+
+  // Ends the transaction; COMMIT waits for readers and is tried again while
+  // time is left.
+  void Finish(bool commit) {
+    CloseStepping();
+    if (!commit) {
+      if (!sqlite3_get_autocommit(conn->db())) conn->TryExec("ROLLBACK");
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const int rc = conn->TryExec("COMMIT");
+      if (rc == SQLITE_OK) return;
+      const auto waited = std::chrono::steady_clock::now() - start;
+      if ((rc & 0xFF) == SQLITE_BUSY && waited < std::chrono::milliseconds(kBusyTimeoutMs)) {
+        continue;
+      }
+      if (!sqlite3_get_autocommit(conn->db())) conn->TryExec("ROLLBACK");
+      conn->Fail(rc);
+    }
+  }
+
+  void Begin() {
+    for (Impl* other : Registry()) {
+      if (other != this && other->device == device && other->inode == inode) other->CloseStepping();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const int rc = conn->TryExec("BEGIN IMMEDIATE");
+      if (rc == SQLITE_OK) return;
+      const auto waited = std::chrono::steady_clock::now() - start;
+      // The busy handler has already waited; a quick refusal (a deadlock
+      // SQLite broke at once) is worth another try while time is left.
+      if ((rc & 0xFF) == SQLITE_BUSY && waited < std::chrono::milliseconds(kBusyTimeoutMs)) {
+        continue;
+      }
+      conn->Fail(rc);
+    }
+  }
+
+  template <typename Body>
+  void Write(Body&& body) {
+    RequireWritable();
+    if (inWrite) {
+      body();
+      return;
+    }
+    struct Saved {
+      bool bof, eof;
+      std::int64_t rowid;
+      Row row;
+      std::optional<Value> rawKey;
+    } saved{bof, eof, rowid, row, rawKey};
+    CloseStepping();
+    Begin();
+    inWrite = true;
+    cachedCount = -1;
+    try {
+      body();
+      inWrite = false;
+      Finish(true);
+    } catch (...) {
+      inWrite = false;
+      Finish(false);
+      cachedCount = -1;
+      bof = saved.bof;
+      eof = saved.eof;
+      rowid = saved.rowid;
+      row = std::move(saved.row);
+      rawKey = std::move(saved.rawKey);
+      throw;
+    }
+  }
+
+  // Creates the table and its declared indexes where they are missing.
+  void CreateMissing() {
+    std::vector<const Index*> missing;
+    for (const Index& index : def.indexes) {
+      if (!HasObject(*conn, "index", index.name, def.name)) missing.push_back(&index);
+    }
+    if (exists && missing.empty()) return;
+    Write([&] {
+      if (!exists) {
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + Quote(def.name) + " (";
+        for (std::size_t i = 0; i < def.columns.size(); ++i) {
+          sql += (i ? ", " : "") + ColumnSql(def.columns[i]);
+        }
+        conn->Exec(sql + ")");
+      }
+      for (const Index* index : missing) conn->Exec(IndexSql(def, *index));
+    });
+    exists = true;
+  }
+
+  void CheckColumns() {
+    Statement info;
+    conn->Prepare(info, "SELECT name FROM pragma_table_info(?1)");
+    sqlite3_bind_text(info.get(), 1, def.name.c_str(), -1, SQLITE_STATIC);
+    std::vector<std::string> names;
+    while (conn->Step(info.get())) {
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)));
+    }
+    for (const Column& column : def.columns) {
+      bool found = false;
+      for (const std::string& name : names) found = found || SameName(name, column.name);
+      if (!found) Fail("The table " + def.name + " has no column " + column.name + ".");
+    }
+  }
+};
+
+Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Table::~Table() = default;
+
+std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def, Access access) {
+  try {
+    CheckDef(def);
+  } catch (const Error& e) {
+    throw Error(path, e.description);
+  }
+  const bool readOnly = access == Access::ReadOnly;
+  if (readOnly) {
+    RequireFile(path);
+    RecoverStoppedWrite(path);
+  } else if (KindOf(path) == FileKind::Directory) {
+    throw Error(path, "The path names a folder, not a file.");
+  }
+  auto conn = std::make_unique<Connection>(path, readOnly, !readOnly);
+  conn->UseSharedSettings(readOnly);
+  auto impl = std::make_unique<Impl>(std::move(conn), def, access);
+  Impl& t = *impl;
+  t.exists = HasObject(*t.conn, "table", def.name);
+  if (t.exists) t.CheckColumns();
+  if (!readOnly) t.CreateMissing();
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    t.device = st.st_dev;
+    t.inode = st.st_ino;
+  }
+  t.select = "SELECT rowid";
+  for (const Column& column : def.columns) t.select += ", " + Quote(column.name);
+  t.select += " FROM " + Quote(def.name);
+  t.order = &t.OrderFor("", -1);
+  std::unique_ptr<Table> table(new Table(std::move(impl)));
+  table->MoveFirst();
+  t.CloseStepping();
+  return table;
+}
+
+const TableDef& Table::Def() const {
+  return impl_->def;
+}
+const std::string& Table::Path() const {
+  return impl_->Path();
+}
+bool Table::Exists() const {
+  return impl_->exists;
+}
+
+void Table::SetIndex(std::string_view indexName) {
+  Impl& t = *impl_;
+  if (indexName.empty()) {
+    t.order = &t.OrderFor("", -1);
+    t.Reload();
+    return;
+  }
+  const Index* found = nullptr;
+  for (const Index& index : t.def.indexes) {
+    if (SameName(index.name, indexName)) found = &index;
+  }
+  const std::string name(indexName);
+  if (!found || (t.exists && !HasObject(*t.conn, "index", name, t.def.name))) {
+    t.Fail("The table " + t.def.name + " has no index " + name + ".");
+  }
+  t.order = &t.OrderFor(found->name, t.def.ColumnIndex(found->column));
+  t.Reload();
+}
+
+void Table::CreateIndex(const Index& index) {
+  Impl& t = *impl_;
+  t.RequireWritable();
+  try {
+    CheckIndexDef(t.def, index);
+  } catch (const Error& e) {
+    t.Fail(e.description);
+  }
+  t.Write([&] { t.conn->Exec(IndexSql(t.def, index)); });
+  for (const Index& known : t.def.indexes) {
+    if (SameName(known.name, index.name)) return;
+  }
+  t.def.indexes.push_back(index);
+}
+
+bool Table::Seek(const Value& key) {
+  Impl& t = *impl_;
+  std::optional<Value> bound;
+  if (t.order->column < 0) {
+    if (!std::holds_alternative<std::int64_t>(key)) {
+      t.Fail("A seek in insertion order needs a row number.");
+    }
+    bound = key;
+  } else {
+    const Column& column = t.def.columns[t.order->column];
+    if (column.type == Type::Text) {
+      bound = t.Convert(key, column);
+    } else if (std::holds_alternative<std::string>(key)) {
+      t.Fail("The key for " + t.order->index + " must be a number, not text.");
+    } else {
+      bound = key;  // a number out of the column's range simply matches nothing
+    }
+  }
+  if (t.exists) {
+    if (t.order->column < 0) {
+      const std::int64_t wanted = std::get<std::int64_t>(key);
+      if (wanted > std::numeric_limits<std::int64_t>::min() &&
+          t.SeekFrom(true, std::nullopt, wanted - 1) && t.rowid == wanted) {
+        return true;
+      }
+    } else {
+      if (t.SeekFrom(true, bound, std::numeric_limits<std::int64_t>::min()) &&
+          t.phase == Impl::Phase::Equal) {
+        return true;
+      }
+    }
+  }
+  t.CloseStepping();
+  t.bof = false;
+  t.eof = true;
+  return false;
+}
+
+void Table::MoveFirst() {
+  Impl& t = *impl_;
+  if (!t.exists || !t.StartFull(true)) t.SetEmpty();
+}
+
+void Table::MoveLast() {
+  Impl& t = *impl_;
+  if (!t.exists || !t.StartFull(false)) t.SetEmpty();
+}
+
+void Table::MoveNext() {
+  impl_->Step(true);
+}
+void Table::MovePrevious() {
+  impl_->Step(false);
+}
+bool Table::AtBOF() const {
+  return impl_->bof;
+}
+bool Table::AtEOF() const {
+  return impl_->eof;
+}
+
+long Table::RecordCount() {
+  Impl& t = *impl_;
+  if (!t.exists) return 0;
+  const std::int64_t version = t.DataVersion();
+  if (t.cachedCount >= 0 && version == t.countVersion) return t.cachedCount;
+  t.conn->Prepare(t.count, "SELECT count(*) FROM " + Quote(t.def.name));
+  t.conn->Step(t.count.get());
+  t.cachedCount = static_cast<long>(sqlite3_column_int64(t.count.get(), 0));
+  sqlite3_reset(t.count.get());
+  t.countVersion = version;
+  return t.cachedCount;
+}
+
+Row Table::Read() const {
+  impl_->RequireRow();
+  return impl_->row;
+}
+
+void Table::Insert(const Row& row) {
+  Impl& t = *impl_;
+  t.RequireWritable();
+  const Row stored = t.ConvertRow(row);
+  std::string sql = "INSERT INTO " + Quote(t.def.name) + " (";
+  std::string marks;
+  for (std::size_t i = 0; i < t.def.columns.size(); ++i) {
+    sql += (i ? ", " : "") + Quote(t.def.columns[i].name);
+    marks += i ? ", ?" : "?";
+  }
+  t.Write([&] {
+    t.conn->Prepare(t.insert, sql + ") VALUES (" + marks + ")");
+    t.BindRow(t.insert.get(), stored);
+    t.RunChange(t.insert.get());
+    t.cachedCount = -1;
+  });
+}
+
+void Table::Update(const Row& row) {
+  Impl& t = *impl_;
+  t.RequireWritable();
+  t.RequireRow();
+  const Row stored = t.ConvertRow(row);
+  std::string sql = "UPDATE " + Quote(t.def.name) + " SET ";
+  for (std::size_t i = 0; i < t.def.columns.size(); ++i) {
+    sql += (i ? ", " : "") + Quote(t.def.columns[i].name) + " = ?" + std::to_string(i + 1);
+  }
+  sql += " WHERE rowid = ?" + std::to_string(t.def.columns.size() + 1);
+  const std::int64_t id = t.rowid;
+  t.Write([&] {
+    t.conn->Prepare(t.update, sql);
+    t.BindRow(t.update.get(), stored);
+    sqlite3_bind_int64(t.update.get(), static_cast<int>(t.def.columns.size()) + 1, id);
+    t.RunChange(t.update.get());
+    if (sqlite3_changes(t.conn->db()) == 0) t.Fail("The current row no longer exists.");
+    t.Reload();
+  });
+}
+
+void Table::Delete() {
+  Impl& t = *impl_;
+  t.RequireWritable();
+  t.RequireRow();
+  const std::optional<Value> key = t.rawKey;
+  const std::int64_t id = t.rowid;
+  t.Write([&] {
+    t.conn->Prepare(t.remove, "DELETE FROM " + Quote(t.def.name) + " WHERE rowid = ?1");
+    sqlite3_bind_int64(t.remove.get(), 1, id);
+    t.RunChange(t.remove.get());
+    t.cachedCount = -1;
+    if (!t.SeekFrom(true, key, id)) {
+      t.bof = false;
+      t.eof = true;
+    }
+  });
+}
+
+void Table::Write(const std::function<void()>& body) {
+  impl_->Write(body);
+}
+
+bool IsDatabase(const std::string& path, std::string* whyNot) {
+  try {
+    RequireFile(path);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && st.st_size == 0) throw Error(path, "The file is empty.");
+    RecoverStoppedWrite(path);
+    Connection c(path, true, false);
+    c.UseSharedSettings(true);
+    Statement check;
+    c.Prepare(check, "PRAGMA integrity_check");
+    std::string result;
+    while (c.Step(check.get())) {
+      if (!result.empty()) result += " ";
+      result += reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    }
+    if (result != "ok") throw Error(path, "The database is damaged.");
+    return true;
+  } catch (const Error& e) {
+    if (whyNot) *whyNot = e.description;
+    return false;
+  }
+}
+
+void CopyDatabase(const std::string& source, const std::string& target) {
+  RequireFile(source);
+  // Read-write, so that a journal left by a writer that stopped is rolled back
+  // before the copy; never created.
+  Connection from(source, false, false);
+  from.UseSharedSettings(true);
+  if (KindOf(target) == FileKind::Directory) {
+    throw Error(target, "The path names a folder, not a file.");
+  }
+  for (const std::string& stale : {target, target + "-journal"}) {
+    if (std::remove(stale.c_str()) != 0 && errno != ENOENT) {
+      throw Error(target,
+                  "The old copy cannot be removed (" + std::string(std::strerror(errno)) + ").");
+    }
+  }
+  Connection to(target, false, true);
+  // The copy is disposable: no journal, no syncs.
+  to.Exec("PRAGMA journal_mode=OFF");
+  to.Exec("PRAGMA synchronous=OFF");
+  sqlite3_backup* backup = sqlite3_backup_init(to.db(), "main", from.db(), "main");
+  if (!backup) to.Fail(sqlite3_errcode(to.db()));
+  const auto start = std::chrono::steady_clock::now();
+  int rc;
+  for (;;) {
+    rc = sqlite3_backup_step(backup, -1);
+    const bool busy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+    if (!busy ||
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kBusyTimeoutMs)) {
+      break;
+    }
+  }
+  sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) {
+    const bool sourceSide =
+        (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
+    throw Error(sourceSide ? source : target, Describe(sourceSide ? from.db() : to.db(), rc));
+  }
+}
+
+}  // namespace store

@@ -1,0 +1,4 @@
+// The reports dialog.
+#pragma once
+
+void ShowReportsDialog();

@@ -1,0 +1,4 @@
+// The problem report printout.
+#pragma once
+
+void PrintProblemReport();

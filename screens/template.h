@@ -1,0 +1,4 @@
+// The template window of the Setup menu.
+#pragma once
+
+void ShowSetupTemplates();

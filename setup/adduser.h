@@ -1,0 +1,4 @@
+// The users dialog of the Setup menu.
+#pragma once
+
+void ShowSetupUsers();

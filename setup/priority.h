@@ -1,0 +1,4 @@
+// The priorities dialog of the Setup menu.
+#pragma once
+
+void ShowSetupPriorities();

@@ -1,0 +1,564 @@
+// The table store's cursor, columns, errors and read-only access, in one
+// process. Several processes at once: sharedfiles_test.cpp.
+#include "platform/tablestore.h"
+
+#include <algorithm>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "base/scratch.h"
+#include "platform/text.h"
+
+namespace {
+
+using store::Access;
+using store::Row;
+using store::Table;
+using store::Type;
+using store::Value;
+
+const store::TableDef kItems{
+    "Item",
+    {{"Id", Type::Int32}, {"Name", Type::Text, 8}, {"Grp", Type::Int16}, {"Size", Type::Double}},
+    {{"IdxName", "Name", false},
+     {"IdxGrp", "Grp", false},
+     {"IdxSize", "Size", false},
+     {"IdxId", "Id", true}}};
+
+Row Item(std::int64_t id, const std::string& name, std::int64_t grp = 1, double size = 1.0) {
+  return {{id, name, grp, size}};
+}
+
+class TableStore : public ::testing::Test {
+ protected:
+  std::unique_ptr<Table> Open(Access access = Access::ReadWrite) {
+    return Table::Open(db, kItems, access);
+  }
+
+  // The ids of the rows in cursor order, walking forward from the first.
+  static std::vector<std::int64_t> Forward(Table& t) {
+    std::vector<std::int64_t> ids;
+    for (t.MoveFirst(); !t.AtEOF(); t.MoveNext()) ids.push_back(t.Read().Int(0));
+    return ids;
+  }
+  static std::vector<std::int64_t> Backward(Table& t) {
+    std::vector<std::int64_t> ids;
+    for (t.MoveLast(); !t.AtBOF(); t.MovePrevious()) ids.push_back(t.Read().Int(0));
+    return ids;
+  }
+
+  scratch::Folder dir;
+  std::string db = dir / "items.db";
+};
+
+TEST_F(TableStore, EachIndexOrdersByItsKeyWithEqualKeysInInsertionOrder) {
+  auto t = Open();
+  t->Insert(Item(1, "pear", 2, 2.5));
+  t->Insert(Item(2, "Apple", 1, 2.5));
+  t->Insert(Item(3, "apple  ", 2, 0.5));
+  t->Insert(Item(4, "fig", 1, 2.5));
+  t->Insert(Item(5, "APPLE", 2, 0.5));
+  t->Insert(Item(6, "Äpfel", 1, -1.0));
+  struct Case {
+    const char* index;
+    std::vector<std::int64_t> ids;
+  };
+  const Case cases[] = {
+      {"", {1, 2, 3, 4, 5, 6}},
+      {"IdxName", {2, 3, 5, 4, 1, 6}},  // UTF-8 sorts after ASCII
+      {"IdxGrp", {2, 4, 6, 1, 3, 5}},
+      {"IdxSize", {6, 3, 5, 1, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    t->SetIndex(c.index);
+    EXPECT_EQ(Forward(*t), c.ids);
+    std::vector<std::int64_t> reversed(c.ids.rbegin(), c.ids.rend());
+    EXPECT_EQ(Backward(*t), reversed);
+  }
+}
+
+TEST_F(TableStore, SeekFindsTheFirstEqualKeyIgnoringCaseAndTrailingBlanks) {
+  auto t = Open();
+  t->Insert(Item(1, "pear", 3, 2.5));
+  t->Insert(Item(2, "Apple", 1, 0.5));
+  t->Insert(Item(3, "apple", 3, 2.5));
+  struct Case {
+    const char* index;
+    Value key;
+    std::int64_t id;  // 0: not found
+  };
+  const Case cases[] = {
+      {"IdxName", std::string("APPLE"), 2},   {"IdxName", std::string("apple   "), 2},
+      {"IdxName", std::string("Pear "), 1},   {"IdxName", std::string("appl"), 0},
+      {"IdxName", std::string("apple x"), 0}, {"IdxGrp", std::int64_t{3}, 1},
+      {"IdxGrp", std::int64_t{2}, 0},         {"IdxGrp", 1.0, 2},
+      {"IdxGrp", std::int64_t{70000}, 0},     {"IdxSize", 2.5, 1},
+      {"IdxSize", std::int64_t{0}, 0},        {"", std::int64_t{3}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + " " + std::to_string(c.id));
+    t->SetIndex(c.index);
+    const bool found = t->Seek(c.key);
+    EXPECT_EQ(found, c.id != 0);
+    if (found) {
+      EXPECT_EQ(t->Read().Int(0), c.id);
+    } else {
+      EXPECT_TRUE(t->AtEOF());
+    }
+  }
+  // The seek continues as an ordinary position.
+  t->SetIndex("IdxName");
+  ASSERT_TRUE(t->Seek(std::string("apple")));
+  t->MoveNext();
+  EXPECT_EQ(t->Read().Int(0), 3);
+  t->MoveNext();
+  EXPECT_EQ(t->Read().Int(0), 1);
+  t->MovePrevious();
+  t->MovePrevious();
+  EXPECT_EQ(t->Read().Int(0), 2);
+}
+
+TEST_F(TableStore, BofAndEofHoldAtBothEndsAndOnAnEmptyTable) {
+  auto t = Open();
+  t->MoveFirst();
+  EXPECT_TRUE(t->AtBOF() && t->AtEOF());
+  t->MoveNext();
+  EXPECT_TRUE(t->AtBOF() && t->AtEOF());
+  EXPECT_THROW(t->Read(), store::Error);
+
+  t->Insert(Item(1, "a"));
+  t->Insert(Item(2, "b"));
+  t->MoveFirst();
+  t->MovePrevious();
+  EXPECT_TRUE(t->AtBOF());
+  EXPECT_FALSE(t->AtEOF());
+  EXPECT_THROW(t->Read(), store::Error);
+  t->MovePrevious();  // stays
+  EXPECT_TRUE(t->AtBOF());
+  t->MoveNext();
+  EXPECT_EQ(t->Read().Int(0), 1);
+
+  t->MoveLast();
+  t->MoveNext();
+  EXPECT_TRUE(t->AtEOF());
+  EXPECT_FALSE(t->AtBOF());
+  t->MoveNext();  // stays
+  EXPECT_TRUE(t->AtEOF());
+  t->MovePrevious();
+  EXPECT_EQ(t->Read().Int(0), 2);
+}
+
+TEST_F(TableStore, ATableOpensOnItsFirstRow) {
+  Open()->Insert(Item(7, "x"));
+  auto t = Open();
+  EXPECT_EQ(t->Read().Int(0), 7);
+}
+
+// Walks the cursor at random through moves, seeks, inserts, updates, deletes
+// and changes of order, comparing every position with a plain model.
+TEST_F(TableStore, RandomWalkAgreesWithAModelOfTheOrder) {
+  const std::vector<std::string> names = {"apple", "APPLE", "Apple  ", "pear",
+                                          "Pear",  "fig",   "zeta",    "\xC3\xA4pfel"};
+  const std::vector<std::string> indexes = {"", "IdxName", "IdxGrp", "IdxSize"};
+  struct M {
+    std::int64_t id;
+    std::string name;
+    std::int64_t grp;
+    double size;
+  };
+  std::vector<M> rows;  // insertion order
+  std::mt19937 random(20240601);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::string index;
+  auto ordered = [&] {
+    std::vector<M> v = rows;
+    std::stable_sort(v.begin(), v.end(), [&](const M& a, const M& b) {
+      if (index == "IdxName") return text::Collate(a.name, b.name) < 0;
+      if (index == "IdxGrp") return a.grp < b.grp;
+      if (index == "IdxSize") return a.size < b.size;
+      return false;
+    });
+    return v;
+  };
+  // Model position: the current row's id, or the flags alone.
+  bool bof = true, eof = true;
+  std::int64_t current = 0;
+  auto at = [&](std::size_t i) {
+    const auto v = ordered();
+    if (i >= v.size()) {
+      bof = false;
+      eof = true;
+    } else {
+      bof = eof = false;
+      current = v[i].id;
+    }
+  };
+  auto place = [&] {
+    const auto v = ordered();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (v[i].id == current) return i;
+    }
+    ADD_FAILURE() << "row " << current << " lost";
+    return std::size_t{0};
+  };
+  auto first = [&](bool forward) {
+    if (rows.empty()) {
+      bof = eof = true;
+    } else {
+      at(forward ? 0 : rows.size() - 1);
+    }
+  };
+
+  auto t = Open();
+  std::int64_t nextId = 1;
+  t->Write([&] {
+    for (int step = 0; step < 3000; ++step) {
+      const std::size_t op = pick(10);
+      std::string what;
+      if (op == 0 || rows.size() < 3) {
+        const M m{nextId++, text::PadRight(names[pick(names.size())], 8),
+                  static_cast<std::int64_t>(pick(3)), 0.5 * static_cast<double>(pick(4))};
+        what = "insert";
+        t->Insert(Item(m.id, m.name, m.grp, m.size));
+        rows.push_back(m);
+      } else if (op == 1 && !bof && !eof) {
+        what = "delete";
+        const std::size_t i = place();
+        t->Delete();
+        rows.erase(
+            std::find_if(rows.begin(), rows.end(), [&](const M& m) { return m.id == current; }));
+        at(i);
+      } else if (op == 2 && !bof && !eof) {
+        what = "update";
+        auto it =
+            std::find_if(rows.begin(), rows.end(), [&](const M& m) { return m.id == current; });
+        it->name = text::PadRight(names[pick(names.size())], 8);
+        it->grp = static_cast<std::int64_t>(pick(3));
+        t->Update(Item(it->id, it->name, it->grp, it->size));
+      } else if (op == 3) {
+        what = "index";
+        index = indexes[pick(indexes.size())];
+        t->SetIndex(index);
+      } else if (op == 4 && !index.empty()) {
+        what = "seek";
+        Value key;
+        if (index == "IdxName") key = names[pick(names.size())] + " ";
+        if (index == "IdxGrp") key = static_cast<std::int64_t>(pick(4));
+        if (index == "IdxSize") key = 0.5 * static_cast<double>(pick(5));
+        const auto v = ordered();
+        std::size_t i = 0;
+        for (; i < v.size(); ++i) {
+          const M& m = v[i];
+          if (index == "IdxName"  ? text::CollateEqual(m.name, std::get<std::string>(key))
+              : index == "IdxGrp" ? m.grp == std::get<std::int64_t>(key)
+                                  : m.size == std::get<double>(key)) {
+            break;
+          }
+        }
+        EXPECT_EQ(t->Seek(key), i < v.size());
+        at(i);
+      } else if (op == 5) {
+        what = "first";
+        t->MoveFirst();
+        first(true);
+      } else if (op == 6) {
+        what = "last";
+        t->MoveLast();
+        first(false);
+      } else if (op < 8 + static_cast<std::size_t>(step / 500) % 2) {
+        what = "next";
+        t->MoveNext();
+        if (bof) {
+          first(true);
+        } else if (!eof) {
+          at(place() + 1);
+        }
+      } else {
+        what = "previous";
+        t->MovePrevious();
+        if (eof) {
+          first(false);
+        } else if (!bof) {
+          const std::size_t i = place();
+          if (i == 0) {
+            bof = true;
+            eof = false;
+          } else {
+            at(i - 1);
+          }
+        }
+      }
+      SCOPED_TRACE("step " + std::to_string(step) + " " + what + " on '" + index + "'");
+      ASSERT_EQ(t->AtBOF(), bof);
+      ASSERT_EQ(t->AtEOF(), eof);
+      if (!bof && !eof) {
+        ASSERT_EQ(t->Read().Int(0), current);
+      }
+      ASSERT_EQ(t->RecordCount(), static_cast<long>(rows.size()));
+    }
+  });
+}
+
+TEST_F(TableStore, DeleteMakesTheNextRowCurrentSoDeletingCountTimesEmptiesTheTable) {
+  auto t = Open();
+  for (int i = 1; i <= 5; ++i) t->Insert(Item(i, "row"));
+  t->SetIndex("IdxName");  // all keys equal: insertion order decides
+  ASSERT_TRUE(t->Seek(std::string("ROW")));
+  t->MoveNext();
+  t->Delete();
+  EXPECT_EQ(t->Read().Int(0), 3);
+  t->MoveLast();
+  t->Delete();
+  EXPECT_TRUE(t->AtEOF());
+
+  // The setup writers: first row, count, delete that many times, insert anew.
+  t->Write([&] {
+    t->MoveFirst();
+    const long n = t->RecordCount();
+    for (long i = 0; i < n; ++i) t->Delete();
+    for (int i = 10; i < 13; ++i) t->Insert(Item(i, "new"));
+  });
+  t->SetIndex("");
+  EXPECT_EQ(Forward(*t), (std::vector<std::int64_t>{10, 11, 12}));
+}
+
+TEST_F(TableStore, TextIsPaddedOrCutToItsWidthInCharacters) {
+  struct Case {
+    std::string stored, read;
+  };
+  const Case cases[] = {
+      {"", "        "},
+      {"ab", "ab      "},
+      {"abcdefghij", "abcdefgh"},
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9Fxx",
+       "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC      "},
+  };
+  auto t = Open();
+  std::int64_t id = 0;
+  for (const Case& c : cases) t->Insert(Item(++id, c.stored));
+  t->MoveFirst();
+  for (const Case& c : cases) {
+    EXPECT_EQ(t->Read().Text(1), c.read);
+    EXPECT_EQ(text::Length(t->Read().Text(1)), 8);
+    t->MoveNext();
+  }
+}
+
+TEST_F(TableStore, ValuesThatDoNotFitTheirColumnAreRefusedAndNothingIsWritten) {
+  auto t = Open();
+  t->Insert(Item(1, "ok", 32767));
+  t->Insert(Item(2, "ok", -32768));
+  const Row refused[] = {
+      Item(3, "big", 32768),
+      Item(3, "small", -32769),
+      Item(std::int64_t{1} << 31, "wide"),
+      {{std::int64_t{3}, std::string("short row")}},
+      {{std::string("3"), std::string("text id"), std::int64_t{1}, 1.0}},
+      {{std::int64_t{3}, std::int64_t{5}, std::int64_t{1}, 1.0}},
+      {{std::int64_t{3}, std::string("frac"), 1.5, 1.0}},
+      Item(1, "same id"),  // IdxId is unique
+  };
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(t->Insert(refused[i]), store::Error);
+  }
+  EXPECT_EQ(t->RecordCount(), 2);
+  try {
+    t->Insert(Item(9, "big", 40000));
+  } catch (const store::Error& e) {
+    EXPECT_EQ(e.path, db);
+    EXPECT_NE(e.description.find("40000"), std::string::npos) << e.description;
+    EXPECT_NE(e.description.find("Grp"), std::string::npos) << e.description;
+  }
+  try {
+    t->Insert(Item(1, "dup"));
+  } catch (const store::Error& e) {
+    EXPECT_EQ(e.description, "The table Item already has a row with this Id.");
+  }
+}
+
+TEST_F(TableStore, AWriteThatThrowsLeavesTheTableAndTheCursorAsTheyWere) {
+  auto t = Open();
+  t->Insert(Item(1, "b"));
+  t->Insert(Item(2, "c"));
+  t->Insert(Item(3, "a"));
+  t->SetIndex("IdxName");
+  t->MoveLast();
+  EXPECT_THROW(t->Write([&] {
+    t->Update(Item(2, "changed"));
+    t->Insert(Item(4, "d"));
+    t->MoveFirst();
+    t->Delete();
+    throw std::runtime_error("stop");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(t->Read().Text(1), "c       ");
+  EXPECT_EQ(t->RecordCount(), 3);
+  t->MoveNext();  // moves on from where the cursor stood before the write
+  EXPECT_TRUE(t->AtEOF());
+  EXPECT_EQ(Forward(*t), (std::vector<std::int64_t>{3, 1, 2}));
+  auto other = Open(Access::ReadOnly);
+  other->SetIndex("IdxName");
+  EXPECT_EQ(Forward(*other), (std::vector<std::int64_t>{3, 1, 2}));
+
+  // A refused row inside a write undoes the rows before it too.
+  EXPECT_THROW(t->Write([&] {
+    t->Insert(Item(5, "five"));
+    t->Insert(Item(1, "dup"));
+  }),
+               store::Error);
+  EXPECT_EQ(t->RecordCount(), 3);
+}
+
+TEST_F(TableStore, AWriteWaitsForNoReaderOfTheSameFileInThisProcess) {
+  auto t = Open();
+  for (int i = 1; i <= 5; ++i) t->Insert(Item(i, "row"));
+  auto reader = Open(Access::ReadOnly);
+  reader->SetIndex("IdxName");
+  reader->MoveFirst();
+  reader->MoveNext();         // a stepping read is open on the file
+  t->Insert(Item(6, "row"));  // would wait out the busy timeout for that read
+  reader->MoveNext();
+  EXPECT_EQ(reader->Read().Int(0), 3);
+  for (int i = 0; i < 3; ++i) reader->MoveNext();
+  EXPECT_EQ(reader->Read().Int(0), 6);
+}
+
+TEST_F(TableStore, TheCountFollowsWritesOfOtherConnections) {
+  auto reader = Open();
+  EXPECT_EQ(reader->RecordCount(), 0);
+  auto writer = Open();
+  writer->Insert(Item(1, "a"));
+  writer->Insert(Item(2, "b"));
+  EXPECT_EQ(reader->RecordCount(), 2);
+  writer->MoveFirst();
+  writer->Delete();
+  EXPECT_EQ(reader->RecordCount(), 1);
+}
+
+TEST_F(TableStore, AnUnknownIndexIsRefusedWithItsName) {
+  auto t = Open();
+  try {
+    t->SetIndex("IdxColour");
+    FAIL();
+  } catch (const store::Error& e) {
+    EXPECT_EQ(e.description, "The table Item has no index IdxColour.");
+  }
+  // A declared index missing from the file: it was never created there.
+  store::TableDef bare = kItems;
+  bare.indexes.clear();
+  const std::string other = dir / "bare.db";
+  Table::Open(other, bare);
+  EXPECT_THROW(Table::Open(other, kItems, Access::ReadOnly)->SetIndex("IdxName"), store::Error);
+  auto grown = Table::Open(other, bare);
+  grown->CreateIndex({"IdxName", "Name", false});
+  EXPECT_NO_THROW(grown->SetIndex("IdxName"));
+  EXPECT_NO_THROW(Table::Open(other, kItems, Access::ReadOnly)->SetIndex("IdxName"));
+}
+
+TEST_F(TableStore, ReadOnlyNeverWritesAndReadsAMissingTableAsEmpty) {
+  // A missing file is an error and stays missing.
+  try {
+    Open(Access::ReadOnly);
+    FAIL();
+  } catch (const store::Error& e) {
+    EXPECT_EQ(e.description, "The file does not exist.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(db));
+
+  // A database without the table: empty, unchanged.
+  store::TableDef other{"Other", {{"X", Type::Int16}}, {}};
+  Table::Open(db, other)->Insert({{std::int64_t{1}}});
+  const auto before = scratch::Snapshot::Of(db);
+  {
+    auto t = Open(Access::ReadOnly);
+    EXPECT_FALSE(t->Exists());
+    EXPECT_EQ(t->RecordCount(), 0);
+    t->SetIndex("IdxName");
+    EXPECT_FALSE(t->Seek(std::string("x")));
+    t->MoveFirst();
+    EXPECT_TRUE(t->AtBOF() && t->AtEOF());
+    EXPECT_THROW(t->Insert(Item(1, "x")), store::Error);
+  }
+  EXPECT_TRUE(scratch::Snapshot::Of(db) == before);
+  EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+}
+
+TEST_F(TableStore, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
+  std::string garbage(5000, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7 + 3);
+  scratch::WriteFile(db, garbage);
+  const auto before = scratch::Snapshot::Of(db);
+  for (Access access : {Access::ReadOnly, Access::ReadWrite}) {
+    try {
+      Open(access);
+      ADD_FAILURE() << "opened";
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.description, "The file is not a database.");
+      EXPECT_EQ(e.path, db);
+    }
+  }
+  std::string why;
+  EXPECT_FALSE(store::IsDatabase(db, &why));
+  EXPECT_EQ(why, "The file is not a database.");
+  EXPECT_THROW(store::CopyDatabase(db, dir / "copy.db"), store::Error);
+  EXPECT_TRUE(scratch::Snapshot::Of(db) == before);
+}
+
+TEST_F(TableStore, IsDatabaseTellsWhyNot) {
+  std::string why;
+  EXPECT_FALSE(store::IsDatabase(db, &why));
+  EXPECT_EQ(why, "The file does not exist.");
+  scratch::WriteFile(db, "");
+  EXPECT_FALSE(store::IsDatabase(db, &why));
+  EXPECT_EQ(why, "The file is empty.");
+  std::filesystem::remove(db);
+  Open()->Insert(Item(1, "a"));
+  EXPECT_TRUE(store::IsDatabase(db, &why));
+  EXPECT_FALSE(store::IsDatabase(dir.path(), &why));
+}
+
+TEST_F(TableStore, CopyDatabaseReplacesTheTargetWithAWholeCopy) {
+  {
+    auto t = Open();
+    for (int i = 1; i <= 100; ++i) t->Insert(Item(i, "row " + std::to_string(i), i % 3));
+  }
+  const std::string copy = dir / "db120000.tmp";
+  scratch::WriteFile(copy, "an old copy that is not even a database");
+  scratch::WriteFile(copy + "-journal", "a stale journal");
+  store::CopyDatabase(db, copy);
+  EXPECT_TRUE(store::IsDatabase(copy));
+  EXPECT_FALSE(std::filesystem::exists(copy + "-journal"));
+  auto t = Table::Open(copy, kItems);
+  EXPECT_EQ(t->RecordCount(), 100);
+  t->SetIndex("IdxGrp");
+  ASSERT_TRUE(t->Seek(std::int64_t{2}));
+  EXPECT_EQ(t->Read().Int(0), 2);
+
+  try {
+    store::CopyDatabase(dir / "missing.db", copy);
+    FAIL();
+  } catch (const store::Error& e) {
+    EXPECT_EQ(e.description, "The file does not exist.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.db"));
+  EXPECT_THROW(store::CopyDatabase(db, dir / "no/such/dir/copy.db"), store::Error);
+}
+
+TEST_F(TableStore, ARowReadsItsValuesByType) {
+  auto t = Open();
+  t->Insert(Item(5, "n", 2, 2.5));
+  t->MoveFirst();
+  const Row r = t->Read();
+  EXPECT_EQ(r.Int(0), 5);
+  EXPECT_EQ(r.Real(3), 2.5);
+  EXPECT_EQ(r.Real(0), 5.0);
+  EXPECT_THROW(r.Int(1), store::Error);
+  EXPECT_THROW(r.Text(0), store::Error);
+  EXPECT_THROW(r.Int(9), store::Error);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+// The workflow options dialog of the Setup menu.
+// The routines below are entered from the menus; their work comes with the
+// windows that do it.
+#include "workflow/workflow.h"
+
+void ShowSetupWorkflow() {}
+

@@ -1,0 +1,4 @@
+// The workflow options dialog of the Setup menu.
+#pragma once
+
+void ShowSetupWorkflow();
