@@ -1,0 +1,285 @@
+// The report record and its texts: numbering dense from 1 (also with two
+// workstations originating at once), a retried save that never adds a second
+// report, the row written whole, the text file's layout and its edge cases,
+// and the transaction log line.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "fixture.h"
+#include "list/pr_list.h"
+#include "records/fxwl.h"
+#include "records/fxwl2.h"
+#include "records/util.h"
+
+namespace {
+
+class RecordsTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    MakeSetupDatabase({{"Alice"}});
+    MakeProjects({"ALPHA"});
+    HomeDir = Home();
+    CurrentProject = "ALPHA";
+    ProjectDbPath = ProjectDbPathOf("ALPHA");
+    CurrentUser = "Alice";
+  }
+
+  static PrRecord NewReport(const std::string& title) {
+    PrRecord r;
+    r.Title = title;
+    r.Priority = 3;
+    r.Status = kNew;
+    r.PType = "Software";
+    r.Detect = "Code Review";
+    r.Originator = "Alice";
+    r.ODate = 34398;
+    r.TranDate = 34398;
+    return r;
+  }
+
+  // Originates a report as Save does and returns its number, 0 on failure.
+  int Originate(const std::string& title) {
+    CurrentAction = 1;
+    ProblemRecord = NewReport(title);
+    return WriteReport() ? ProblemRecord.Number : 0;
+  }
+
+  std::vector<int> SharedNumbers() {
+    std::vector<int> numbers;
+    auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+    table->SetIndex("IdxNumber");
+    for (table->MoveFirst(); !table->AtEOF(); table->MoveNext()) {
+      numbers.push_back(static_cast<int>(table->Read().Int(0)));
+    }
+    return numbers;
+  }
+
+  std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+TEST_F(RecordsTest, NumbersStartAtOneAndStayDense) {
+  EXPECT_EQ(Originate("first"), 1);
+  EXPECT_EQ(NumberText(ProblemRecord.Number), "0001");
+  EXPECT_EQ(Originate("second"), 2);
+  EXPECT_EQ(Originate("third"), 3);
+  EXPECT_EQ(SharedNumbers(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(NumberText(42), "0042");
+  EXPECT_EQ(NumberText(10000), "10000");
+}
+
+TEST_F(RecordsTest, TwoWorkstationsOriginatingAtOnceGetDifferentNumbers) {
+  constexpr int kWorkstations = 3;
+  constexpr int kEach = 25;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWorkstations; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ui::Detach();
+      bool ok = true;
+      for (int i = 0; i < kEach && ok; ++i) {
+        auto shared = store::Table::Open(ProjectDbPath, PrDataTable());
+        PrRecord record = NewReport("from workstation " + std::to_string(w));
+        try {
+          shared->Write([&] { InsertNewReport(*shared, record); });
+        } catch (const store::Error&) {
+          ok = false;
+        }
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<int> expected;
+  for (int n = 1; n <= kWorkstations * kEach; ++n) expected.push_back(n);
+  EXPECT_EQ(SharedNumbers(), expected);
+}
+
+TEST_F(RecordsTest, ARetriedOriginateUpdatesTheRowItNumberedBefore) {
+  ASSERT_EQ(Originate("first try"), 1);
+  ProblemRecord.Title = "second try";  // the user fixed something and saves again
+  ASSERT_TRUE(WriteReport());
+  EXPECT_EQ(SharedNumbers(), std::vector<int>{1});
+  auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+  table->MoveFirst();
+  EXPECT_EQ(text::TrimRight(table->Read().Text(1)), "second try");
+}
+
+TEST_F(RecordsTest, UpdateRewritesTheWholeRowPaddedToItsWidths) {
+  ASSERT_EQ(Originate("short title"), 1);
+  CurrentAction = 9;
+  ProblemRecord.Priority = 1;
+  ProblemRecord.TranDate = 34500;
+  ASSERT_TRUE(WriteReport());
+  auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+  table->MoveFirst();
+  const PrRecord back = RecordOf(table->Read());
+  EXPECT_EQ(back.Title, text::PadRight("short title", kTitleWidth));
+  EXPECT_EQ(back.Originator, text::PadRight("Alice", kNameWidth));
+  EXPECT_EQ(back.Priority, 1);
+  EXPECT_EQ(back.TranDate, 34500);
+  EXPECT_EQ(back.IDate, 0);  // an empty completion date stays 0
+  EXPECT_EQ(DateText(back.IDate), "");
+}
+
+TEST_F(RecordsTest, AFailedWriteSaysWhichFileAndWhyAndKeepsTheRecord) {
+  ASSERT_EQ(Originate("kept"), 1);
+  std::ofstream(ProjectDbPath, std::ios::trunc) << "damaged beyond repair, not a database";
+  std::string description;
+  try {
+    store::Table::Open(ProjectDbPath, PrDataTable())->RecordCount();
+  } catch (const store::Error& e) {
+    description = e.description;
+  }
+  ASSERT_FALSE(description.empty());
+  CurrentAction = 9;
+  ProblemRecord.Title = "changed";
+  script.ExpectBox("Problem report 0001 could not be saved to file " + ProjectDbPath + "\r\n\r\n" +
+                       description,
+                   ui::Answer::Ok, "Error");
+  EXPECT_FALSE(WriteReport());
+  EXPECT_EQ(ProblemRecord.Title, "changed");  // still there for the retry
+  EXPECT_EQ(ProblemRecord.Number, 1);
+}
+
+TEST_F(RecordsTest, AMissingRowIsReportedNotInserted) {
+  ASSERT_EQ(Originate("only"), 1);
+  CurrentAction = 2;
+  ProblemRecord.Number = 7;
+  script.ExpectBox(
+      "Problem report 0007 could not be saved to file " + ProjectDbPath +
+          "\r\n\r\nThe report is not in the file.",
+      ui::Answer::Ok, "Error");
+  EXPECT_FALSE(WriteReport());
+  EXPECT_EQ(SharedNumbers(), std::vector<int>{1});
+}
+
+TEST(ReportTexts, FileLayoutIsFourMarkedSectionsWithCrLf) {
+  const ReportTextSet texts{"line one\r\nline two", "", "fixed", ""};
+  EXPECT_EQ(FormatReportTexts(texts),
+            "$DESCRIPTION:\r\nline one\r\nline two\r\n$INVESTIGATION:\r\n\r\n$RESOLUTION:\r\n"
+            "fixed\r\n$VERIFICATION:\r\n\r\n");
+}
+
+TEST(ReportTexts, ReadingBackFollowsTheMarkersExactly) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    ReportTextSet expected;
+  };
+  const std::vector<Case> cases = {
+      {"round trip with an empty text and a last empty line",
+       text::SplitLines(FormatReportTexts({"a\r\n", "", "b\r\nc", "d"})),
+       {"a\r\n", "", "b\r\nc", "d"}},
+      {"empty lines at the start of a text are lost",
+       {"$DESCRIPTION:", "", "", "text", "$INVESTIGATION:"},
+       {"text", "", "", ""}},
+      {"lines before the first marker are ignored",
+       {"junk", "$RESOLUTION:", "$DESCRIPTION:", "desc"},
+       {"desc", "", "", ""}},
+      {"a marker inside the investigation ends it there",
+       {"$DESCRIPTION:", "d", "$INVESTIGATION:", "i1", "$RESOLUTION:", "r1", "r2"},
+       {"d", "i1", "r1\r\nr2", ""}},
+      {"markers in other case or with a blank are text",
+       {"$DESCRIPTION:", "$investigation:", " $INVESTIGATION:", "$INVESTIGATION: "},
+       {"$investigation:\r\n $INVESTIGATION:\r\n$INVESTIGATION: ", "", "", ""}},
+      {"no marker ends the verification",
+       {"$DESCRIPTION:", "$INVESTIGATION:", "$RESOLUTION:", "$VERIFICATION:", "v",
+        "$DESCRIPTION:"},
+       {"", "", "", "v\r\n$DESCRIPTION:"}},
+      {"a file without the description marker gives four empty texts",
+       {"$INVESTIGATION:", "i", "$RESOLUTION:", "r"},
+       {"", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const ReportTextSet got = ParseReportTexts(c.lines);
+    EXPECT_EQ(got.Description, c.expected.Description) << c.name;
+    EXPECT_EQ(got.Investigation, c.expected.Investigation) << c.name;
+    EXPECT_EQ(got.Resolution, c.expected.Resolution) << c.name;
+    EXPECT_EQ(got.Verification, c.expected.Verification) << c.name;
+  }
+}
+
+TEST_F(RecordsTest, TextsAreWrittenWholeAndReadBack) {
+  ProblemRecord.Number = 42;
+  EXPECT_EQ(ReportTextPath(42), Home() + "/ALPHA/0042.PR");
+  EXPECT_EQ(ReportTextPath(10000), Home() + "/ALPHA/10000.PR");
+  ReportTexts = {"Größe\r\nzweite Zeile", "inv", "", "ver\r\n"};
+  ASSERT_TRUE(WriteReportTexts());
+  EXPECT_EQ(FileText(ReportTextPath(42)), FormatReportTexts(ReportTexts));
+  ReportTexts = {};
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "Größe\r\nzweite Zeile");
+  EXPECT_EQ(ReportTexts.Verification, "ver\r\n");
+  EXPECT_FALSE(std::filesystem::exists(ReportTextPath(42) + ".tmp"));
+}
+
+TEST_F(RecordsTest, AMissingTextFileIsReportedAndGivesEmptyTexts) {
+  ProblemRecord.Number = 9;
+  ReportTexts = {"stale", "stale", "stale", "stale"};
+  script.ExpectBox("Can't open file " + Home() + "/ALPHA/0009.PR");
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "");
+  EXPECT_EQ(ReportTexts.Verification, "");
+}
+
+TEST_F(RecordsTest, TextsOfAReportLockedElsewhereAreNotWrittenAndStayInMemory) {
+  ProblemRecord.Number = 5;
+  ReportTexts = {"old", "", "", ""};
+  ASSERT_TRUE(WriteReportTexts());
+  // Another edit holds the report: a lock of its own on the same file.
+  auto elsewhere = fs::EditLock::Take(ReportTextPath(5));
+  ASSERT_NE(elsewhere, nullptr);
+  std::string error;
+  ASSERT_EQ(fs::EditLock::Take(ReportTextPath(5), &error), nullptr);
+  ReportTexts = {"new", "", "", ""};
+  script.ExpectBox("The texts of problem report 0005 could not be saved to file " +
+                       ReportTextPath(5) + "\r\n\r\n" + error,
+                   ui::Answer::Ok, "Error");
+  EXPECT_FALSE(WriteReportTexts());
+  EXPECT_EQ(ReportTexts.Description, "new");
+  EXPECT_EQ(FileText(ReportTextPath(5)), FormatReportTexts({"old", "", "", ""}));
+}
+
+TEST_F(RecordsTest, TheHeldEditLockWritesTheTextsAndKeepsHoldingTheReport) {
+  ProblemRecord.Number = 6;
+  ReportLock = fs::EditLock::Take(ReportTextPath(6));
+  ASSERT_NE(ReportLock, nullptr);
+  ReportTexts = {"held", "", "", ""};
+  ASSERT_TRUE(WriteReportTexts());
+  EXPECT_EQ(FileText(ReportTextPath(6)), FormatReportTexts(ReportTexts));
+  EXPECT_EQ(fs::EditLock::Take(ReportTextPath(6)), nullptr);
+  ReleaseReportLock();
+  EXPECT_NE(fs::EditLock::Take(ReportTextPath(6)), nullptr);
+}
+
+TEST_F(RecordsTest, LogLineHasTheDateTimeNumberVerbAndUser) {
+  fs::SetClockForTest(fs::Clock{1995, 3, 15, 14, 2, 33});
+  EXPECT_EQ(LogLine(7, 2, "SMITH"), "03-15-1995 14:02:33  PR 0007 was assigned by SMITH.");
+  EXPECT_EQ(LogLine(12345, 9, "Alice   "), "03-15-1995 14:02:33  PR 12345 was modified by Alice   .");
+  ProblemRecord.Number = 1;
+  CurrentAction = 1;
+  ASSERT_TRUE(AppendLogLine());
+  EXPECT_EQ(FileText(Home() + "/ALPHA/transact.log"),
+            "03-15-1995 14:02:33  PR 0001 was originated by Alice.\r\n");
+}
+
+TEST_F(RecordsTest, CurrentReportCheckRefusesWhenNoRowIsCurrent) {
+  script.ExpectBox("Not a valid PR");
+  EXPECT_EQ(CheckCurrentReport(), -1);
+}
+
+}  // namespace
