@@ -1,13 +1,38 @@
-// The main window and its menu bar. The bar's titles are grouped by mode: list
-// mode offers the report commands and the setup, view mode one report's
-// Window, Next, Previous, Print and List, edit mode Save, Edit, Window and
-// Cancel. Each item's click is dispatched to the routine that does its work.
+// The main window and its menu bar. The bar's titles are grouped by mode:
+//   list  EditPR View Select Projects Reports Setup   About Exit
+//   view  EditPR Window Next Previous Print List
+//   edit  Save Edit Window          Cancel
+// List mode is entered at start-up and by ReturnToList, view mode by
+// ShowReport, edit mode by the report commands. Each item's click is
+// dispatched to the routine that does its work.
 #include "shell/mainmenu.h"
 
 #include <string>
+#include <vector>
 
 #include "list/pr_list.h"
+#include "list/problist.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "records/fxwl.h"
+#include "records/fxwl2.h"
+#include "records/global.h"
+#include "records/util.h"
+#include "reports/printer.h"
+#include "reports/reports.h"
+#include "reports/rptsubs1.h"
+#include "screens/editwin.h"
+#include "screens/pr.h"
+#include "screens/template.h"
+#include "setup/addproj.h"
+#include "setup/adduser.h"
+#include "setup/priority.h"
+#include "setup/type.h"
+#include "shell/about.h"
 #include "shell/sel_proj.h"
+#include "shell/statbar.h"
+#include "workflow/editpr.h"
+#include "workflow/workflow.h"
 
 MainMenuForm frmMainMenu;
 
@@ -85,9 +110,11 @@ constexpr const char* kEditTitles[] = {"menuSave",   "menuEdit",   "menuWindow",
 constexpr const char* kViewTitles[] = {"menuEditPR", "menuWindow",   "menuList",
                                        "menuNext",   "menuPrevious", "menuPrintPR"};
 
+ui::MenuItem& Item(const char* name) { return frmMainMenu.menu[name]; }
+
 template <std::size_t N>
 void SetTitles(const char* const (&titles)[N], bool show) {
-  for (const char* name : titles) frmMainMenu.menu[name].visible = show;
+  for (const char* name : titles) Item(name).visible = show;
 }
 
 ui::MenuBar& BuildMenus(ui::MenuBar& bar) {
@@ -98,9 +125,220 @@ ui::MenuBar& BuildMenus(ui::MenuBar& bar) {
   return bar;
 }
 
+// The text of ReportTexts that a caption of the text window names.
+std::string* TextOfCaption(const std::string& caption) {
+  if (caption == kDescriptionCaption) return &ReportTexts.Description;
+  if (caption == kInvestigationCaption) return &ReportTexts.Investigation;
+  if (caption == kResolutionCaption) return &ReportTexts.Resolution;
+  if (caption == kVerificationCaption) return &ReportTexts.Verification;
+  return nullptr;
+}
+
+bool HasCurrentReport() { return ReportTable && !ReportTable->AtBOF() && !ReportTable->AtEOF(); }
+
+// Offers the report commands that fit the current report's state; the full
+// rules of each command still apply when it runs.
+void menuEditPR_Click() {
+  for (const char* name : {"menuAssign", "menuPostpone", "menuInvestigate", "menuResolve",
+                           "menuVerify", "menuFail", "menuClose"}) {
+    Item(name).enabled = false;
+  }
+  Item("menuModify").enabled = true;
+  if (!HasCurrentReport()) {
+    Item("menuModify").enabled = false;
+    return;
+  }
+  std::vector<const char*> offered;
+  switch (ProblemRecord.Status) {
+    case kNew:
+      offered = {"menuPostpone", "menuAssign"};
+      if (WorkflowOptions.AllowWork == 1) {
+        offered.insert(offered.end(), {"menuInvestigate", "menuResolve"});
+      }
+      break;
+    case kAssigned: offered = {"menuPostpone", "menuInvestigate", "menuResolve"}; break;
+    case kInvestigated: offered = {"menuPostpone", "menuResolve"}; break;
+    case kResolved: offered = {"menuVerify", "menuFail"}; break;
+    case kFailed: offered = {"menuResolve"}; break;
+    case kVerified: offered = {"menuClose"}; break;
+    case kPostponed: offered = {"menuAssign"}; break;
+    default: break;
+  }
+  for (const char* name : offered) Item(name).enabled = true;
+}
+
+void VerifyOrFail(int action, const char* statusName) {
+  if (UserRecord.Standard == 0) {
+    ui::MsgBox("You don't have VERIFY privilege.");
+    return;
+  }
+  if (CheckCurrentReport() != 0) return;
+  CurrentAction = action;
+  VerifyOrFailReport(statusName);
+}
+
+void ShowText(const char* caption) {
+  frmEditWin.caption = caption;
+  frmEditWin.txtInfo.SetText(*TextOfCaption(caption));
+  ShownTextSnapshot = frmEditWin.txtInfo.Text();
+  frmEditWin.txtInfo.enabled = true;
+  frmEditWin.txtInfo.SetFocus();
+}
+
+// Shows one of the four texts; only the command that owns it, or Modify, may
+// change it.
+void ShowTextEntry(const char* caption, std::initializer_list<int> owners) {
+  ShowText(caption);
+  bool owned = CurrentAction == 9;
+  for (int action : owners) owned = owned || CurrentAction == action;
+  frmEditWin.txtInfo.enabled = owned;
+}
+
+void menuWindow_Click() {
+  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = true;
+  if (CurrentAction == 1 || CurrentAction == 2) {
+    for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = false;
+  } else if (CurrentAction == 3) {
+    Item("menuWinRes").enabled = false;
+    Item("menuWinVer").enabled = false;
+  } else if (CurrentAction == 4) {
+    Item("menuWinVer").enabled = false;
+  }
+  StoreShownText();
+}
+
+void menuWinData_Click() {
+  frmProbRpt.txtTitle.SetFocus();
+  TileTextWindow();
+}
+
+void menuWinMinMax_Click() {
+  frmEditWin.txtInfo.SetFocus();
+  if (frmEditWin.top != 0) {
+    MaximizeTextWindow();
+  } else {
+    TileTextWindow();
+  }
+}
+
+void menuEditCopy_Click() {
+  ui::SetClipboard(frmEditWin.txtInfo.SelText());
+  frmEditWin.txtInfo.SetSelLength(0);
+}
+
+void menuEditCut_Click() {
+  ui::SetClipboard(frmEditWin.txtInfo.SelText());
+  frmEditWin.txtInfo.SetSelText("");
+}
+
+void menuEditPaste_Click() { frmEditWin.txtInfo.SetSelText(ui::Clipboard()); }
+
+void menuEditDelete_Click() { frmEditWin.txtInfo.SetSelText(""); }
+
+// Inserts a file's lines, each preceded by a line break, in place of the
+// selection.
+void menuEditPasteFile_Click() {
+  const std::optional<std::string> name = ui::InputBox("Enter name of file to paste");
+  if (!name || name->empty()) return;
+  std::vector<std::string> lines;
+  if (!fs::ReadLines(*name, lines)) {
+    ui::MsgBox("Cannot open file " + text::MakeValidUtf8(*name));
+    return;
+  }
+  std::string pasted;
+  for (const std::string& line : lines) pasted += "\r\n" + line;
+  frmEditWin.txtInfo.SetSelText(pasted);
+}
+
+void NextOrPrevious(bool next) {
+  if (next && CurrentPosition == SelectedCount) {
+    ui::MsgBox("End of List");
+    return;
+  }
+  if (!next && CurrentPosition == 1) {
+    ui::MsgBox("Start of List");
+    return;
+  }
+  if (next) {
+    LineDown();
+  } else {
+    LineUp();
+  }
+  LoadCurrentReport();
+  ReadReportTexts();
+  frmEditWin.txtInfo.SetText(ReportTexts.Description);
+  frmEditWin.caption = kDescriptionCaption;
+}
+
+void menuPrintPR_Click() {
+  if (!ShowPrintDialog("Print Problem Report")) return;
+  ReadCurrentReport();
+  ReadReportTexts();
+  PrintProblemReport();
+}
+
 void menuProject_Click() {
   frmSelProj.height = 15;  // cuts off the note meant for the start-up
   ui::Show(frmSelProj, true);
+}
+
+// The select-and-sort dialog hides the list and the list-mode titles while it
+// is open; it opens here once its OK and Cancel can bring them back.
+void menuSelect_Click() {}
+
+void menuCancel_Click() {
+  ShowStatus("Updating problem list");
+  RefreshProblemList();
+  ShowStatus("");
+  ReturnToList();
+}
+
+void Dispatch(const char* name, std::function<void()> handler) {
+  Item(name).onClick = std::move(handler);
+}
+
+void WireMenus() {
+  Dispatch("menuEditPR", menuEditPR_Click);
+  Dispatch("menuOriginate", OriginateReport);
+  Dispatch("menuAssign", AssignReport);
+  Dispatch("menuPostpone", PostponeReport);
+  Dispatch("menuInvestigate", InvestigateReport);
+  Dispatch("menuResolve", ResolveReport);
+  Dispatch("menuVerify", [] { VerifyOrFail(6, "Verified"); });
+  Dispatch("menuFail", [] { VerifyOrFail(5, "Failed"); });
+  Dispatch("menuClose", CloseReport);
+  Dispatch("menuModify", ModifyReport);
+  Dispatch("menuView", ShowReport);
+  Dispatch("menuSelect", menuSelect_Click);
+  Dispatch("menuProject", menuProject_Click);
+  Dispatch("menuReport", ShowReportsDialog);
+  Dispatch("menuSetupUsers", ShowSetupUsers);
+  Dispatch("menuSetupProjects", ShowSetupProjects);
+  Dispatch("menuSetupPriorities", ShowSetupPriorities);
+  Dispatch("menuSetupProbTypes", ShowSetupProbTypes);
+  Dispatch("menuSetupDetect", ShowSetupDetect);
+  Dispatch("menuSetupTemplates", ShowSetupTemplates);
+  Dispatch("menuSetupWorkflow", ShowSetupWorkflow);
+  Dispatch("menuAbout", ShowAbout);
+  Dispatch("menuExit", ExitProgram);
+  Dispatch("menuSave", SaveReport);
+  Dispatch("menuCancel", menuCancel_Click);
+  Dispatch("menuEditCopy", menuEditCopy_Click);
+  Dispatch("menuEditCut", menuEditCut_Click);
+  Dispatch("menuEditPaste", menuEditPaste_Click);
+  Dispatch("menuEditDelete", menuEditDelete_Click);
+  Dispatch("menuEditPasteFile", menuEditPasteFile_Click);
+  Dispatch("menuWindow", menuWindow_Click);
+  Dispatch("menuWinData", menuWinData_Click);
+  Dispatch("menuWinDes", [] { ShowTextEntry(kDescriptionCaption, {1}); });
+  Dispatch("menuWinInv", [] { ShowTextEntry(kInvestigationCaption, {3}); });
+  Dispatch("menuWinRes", [] { ShowTextEntry(kResolutionCaption, {4}); });
+  Dispatch("menuWinVer", [] { ShowTextEntry(kVerificationCaption, {5, 6}); });
+  Dispatch("menuWinMinMax", menuWinMinMax_Click);
+  Dispatch("menuNext", [] { NextOrPrevious(true); });
+  Dispatch("menuPrevious", [] { NextOrPrevious(false); });
+  Dispatch("menuPrintPR", menuPrintPR_Click);
+  Dispatch("menuList", ReturnToList);
 }
 
 }  // namespace
@@ -113,6 +351,99 @@ void EnterListMode() {
   SetEditMenus(false);
   SetViewMenus(false);
   SetListMenus(true);
+}
+
+void ShowReport() {
+  if (CheckCurrentReport() != 0) return;
+  CurrentAction = 0;
+  LoadCurrentReport();
+  frmProbRpt.height = 17;
+  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = true;
+  ReadReportTexts();
+  frmEditWin.txtInfo.SetText(ReportTexts.Description);
+  frmEditWin.caption = kDescriptionCaption;
+  frmEditWin.txtInfo.enabled = true;
+  frmEditWin.txtInfo.foreColor = ui::color::Gray;
+  TileTextWindow();
+  SetListMenus(false);
+  SetEditMenus(false);
+  SetViewMenus(true);
+  ui::Hide(frmProbList);
+  ui::Show(frmEditWin);
+  ui::Show(frmProbRpt);
+  frmEditWin.txtInfo.SetFocus();
+}
+
+void ClearDataForm() {
+  for (ui::Control* field : DataFormFields()) {
+    if (field != &frmProbRpt.txtProject) field->enabled = false;
+  }
+  frmEditWin.txtInfo.enabled = false;
+  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = false;
+}
+
+void ReturnToList() {
+  ReleaseReportLock();
+  SetEditMenus(false);
+  SetViewMenus(false);
+  SetListMenus(true);
+  for (ui::Control* field : {frmProbRpt.txtHours[3], frmProbRpt.txtHours[4],
+                             frmProbRpt.txtHours[5], &frmProbRpt.txtInvDate,
+                             &frmProbRpt.txtResDate, &frmProbRpt.txtVerDate}) {
+    field->visible = true;
+  }
+  ClearDataForm();
+  ui::Hide(frmProbRpt);
+  ui::Hide(frmEditWin);
+  ui::Show(frmProbList);
+}
+
+void StoreShownText() {
+  if (std::string* entry = TextOfCaption(frmEditWin.caption)) *entry = frmEditWin.txtInfo.Text();
+}
+
+// A save that fails at any step leaves the user in the edit to retry: the
+// record keeps the number a first attempt gave it, so a retry updates that
+// row instead of adding a second report.
+void SaveReport() {
+  StoreShownText();
+  const bool closeAsked = (CurrentAction == 4 && WorkflowOptions.WhenToClose == 4) ||
+                          (CurrentAction == 6 && WorkflowOptions.WhenToClose >= 4);
+  if (closeAsked &&
+      ui::MsgBox("Do you want to close the PR?", ui::Buttons::YesNo) == ui::Answer::Yes) {
+    frmProbRpt.txtStatus.SetText("Closed");
+    frmProbRpt.txtCloseDate.SetText(TodayText());
+    frmProbRpt.txtCloser.SetText(CurrentUser);
+  }
+  ShowStatus("Verifying data");
+  if (!ValidateReportForm()) {
+    ShowStatus("");
+    return;
+  }
+  ShowStatus("Saving data");
+  if (!FormToRecord() || !WriteReportTexts()) {
+    ShowStatus("");
+    return;
+  }
+  ShowStatus("");
+  if (CurrentAction == 1) {
+    ui::MsgBox("Your problem report has been assigned number " +
+               NumberText(ProblemRecord.Number));
+  }
+  AppendLogLine();
+  ShowStatus("Updating problem list");
+  RefreshProblemList();
+  ReturnToList();
+  ShowStatus("");
+}
+
+std::string PrivilegeFlags(const UserRow& row) {
+  std::string flags = " ";
+  flags += row.Standard != 0 ? 'O' : '.';
+  flags += row.AssignPR != 0 ? 'A' : '.';
+  flags += row.CLOSEPR != 0 ? 'C' : '.';
+  flags += row.Setup != 0 ? 'S' : '.';
+  return flags;
 }
 
 void ExitProgram() {
@@ -139,6 +470,5 @@ MainMenuForm::MainMenuForm()
       menuPrintPR(menu["menuPrintPR"]),
       menuList(menu["menuList"]) {
   border = false;
-  menuProject.onClick = menuProject_Click;
-  menuExit.onClick = ExitProgram;
+  WireMenus();
 }

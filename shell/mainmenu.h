@@ -2,7 +2,10 @@
 // (list, view, edit) and the dispatch of every command.
 #pragma once
 
+#include <string>
+
 #include "platform/forms.h"
+#include "records/global.h"
 
 struct MainMenuForm : ui::Form {
   MainMenuForm();
@@ -33,6 +36,22 @@ void SetListMenus(bool show);
 void SetEditMenus(bool show);
 void SetViewMenus(bool show);
 void EnterListMode();
+
+// View: shows the current report read-only in the data form and the text window.
+void ShowReport();
+// Back to the list from viewing or editing: the edit lock released, the data
+// form cleared and hidden, the problem list shown.
+void ReturnToList();
+void ClearDataForm();
+// Save in edit mode: checks the form, writes the row, the texts and the log
+// line, and returns to the list; a failure keeps the user in the edit.
+void SaveReport();
+// Copies the text window's content into the text its caption names.
+void StoreShownText();
+
+// A blank and the four privilege letters of a user row: " OACS", "." for each
+// privilege not held.
+std::string PrivilegeFlags(const UserRow& row);
 
 // Exit: closes the report table, deletes the local copy and ends the program.
 void ExitProgram();

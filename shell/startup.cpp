@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "list/pr_list.h"
+#include "list/problist.h"
 #include "platform/files.h"
 #include "platform/password.h"
 #include "platform/text.h"
@@ -148,6 +149,7 @@ void SelectProject() {
 
 void StartUp() {
   EnterListMode();
+  OnViewRequested = ShowReport;
   ui::SetMainWindow(frmMainMenu);
   ui::Show(frmMainMenu);
   CheckFreeMemory();

@@ -1,0 +1,259 @@
+// The main window: the titles of the three modes, the EditPR menu enabled by
+// the report's state, Verify and Fail's privilege, the Window menu's texts by
+// action, the Edit commands on the text window, Next and Previous at the ends
+// of the list, About and Exit.
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "list/pr_list.h"
+#include "records/fxwl.h"
+#include "records/util.h"
+#include "screens/editwin.h"
+#include "shell/about.h"
+#include "shell/mainmenu.h"
+
+namespace {
+
+class MainMenuTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ui::SetMainWindow(frmMainMenu);
+    ui::Show(frmMainMenu);
+    EnterListMode();
+  }
+
+  std::string MenuBarLine() {
+    ui::Refresh();
+    return text::TrimRight(ui::ScreenLines()[0]);
+  }
+
+  static bool Enabled(const char* item) { return frmMainMenu.menu[item].enabled; }
+
+  // A report table with one report, current.
+  void OpenOneReport() {
+    MakeSetupDatabase({{"Alice"}});
+    MakeProjects({"ALPHA"});
+    HomeDir = Home();
+    ProjectDbPath = ProjectDbPathOf("ALPHA");
+    auto shared = store::Table::Open(ProjectDbPath, PrDataTable());
+    PrRecord record;
+    record.Title = "one";
+    shared->Write([&] { InsertNewReport(*shared, record); });
+    shared.reset();
+    ReportTable = store::Table::Open(ProjectDbPath, PrDataTable());
+    ReportTable->MoveFirst();
+    ProblemRecord = RecordOf(ReportTable->Read());
+  }
+
+  void TearDown() override {
+    ReportTable.reset();
+    ProgramTest::TearDown();
+  }
+};
+
+TEST_F(MainMenuTest, EachModeShowsItsOwnTitles) {
+  EXPECT_EQ(MenuBarLine(),
+            " EditPR  View  Select  Projects  Reports  Setup                   About  Exit");
+  SetListMenus(false);
+  SetEditMenus(false);
+  SetViewMenus(true);
+  EXPECT_EQ(MenuBarLine(), " EditPR  Window  Next  Previous  Print  List");
+  SetListMenus(false);
+  SetViewMenus(false);
+  SetEditMenus(true);
+  // The blank titles push Cancel to the right.
+  EXPECT_EQ(MenuBarLine(), " Save  Edit  Window" + std::string(52, ' ') + "Cancel");
+  EnterListMode();
+  EXPECT_FALSE(frmMainMenu.menuWindow.visible);
+  EXPECT_TRUE(frmMainMenu.menuEditPR.visible);
+}
+
+TEST_F(MainMenuTest, EditPRMenuOffersTheCommandsOfTheReportsState) {
+  OpenOneReport();
+  struct Case {
+    std::int16_t status;
+    std::int16_t allowWork;
+    std::vector<const char*> offered;
+  };
+  const std::vector<Case> cases = {
+      {kNew, 0, {"menuPostpone", "menuAssign"}},
+      {kNew, 1, {"menuPostpone", "menuAssign", "menuInvestigate", "menuResolve"}},
+      {kAssigned, 0, {"menuPostpone", "menuInvestigate", "menuResolve"}},
+      {kInvestigated, 0, {"menuPostpone", "menuResolve"}},
+      {kResolved, 0, {"menuVerify", "menuFail"}},
+      {kFailed, 0, {"menuResolve"}},
+      {kVerified, 0, {"menuClose"}},
+      {kPostponed, 1, {"menuAssign"}},
+      {kClosed, 1, {}},
+  };
+  const char* commands[] = {"menuAssign", "menuPostpone", "menuInvestigate", "menuResolve",
+                            "menuVerify", "menuFail",     "menuClose"};
+  for (const Case& c : cases) {
+    ProblemRecord.Status = c.status;
+    WorkflowOptions.AllowWork = c.allowWork;
+    frmMainMenu.menuEditPR.onClick();
+    for (const char* command : commands) {
+      const bool offered = std::find(c.offered.begin(), c.offered.end(),
+                                     std::string_view(command)) != c.offered.end();
+      EXPECT_EQ(Enabled(command), offered) << command << " in state " << c.status;
+    }
+    EXPECT_TRUE(Enabled("menuModify"));
+    EXPECT_TRUE(Enabled("menuOriginate"));
+  }
+}
+
+TEST_F(MainMenuTest, WithoutACurrentReportOnlyNewIsOfferedAndViewRefuses) {
+  OpenOneReport();
+  ReportTable->MoveNext();  // End Of List
+  frmMainMenu.menuEditPR.onClick();
+  EXPECT_TRUE(Enabled("menuOriginate"));
+  for (const char* item : {"menuAssign", "menuPostpone", "menuInvestigate", "menuResolve",
+                           "menuVerify", "menuFail", "menuClose", "menuModify"}) {
+    EXPECT_FALSE(Enabled(item)) << item;
+  }
+  script.ExpectBox("Not a valid PR");
+  ShowReport();
+  EXPECT_TRUE(frmMainMenu.menuView.visible);
+}
+
+TEST_F(MainMenuTest, VerifyAndFailNeedTheStandardPrivilegeAndACurrentReport) {
+  UserRecord.Standard = 0;
+  script.ExpectBox("You don't have VERIFY privilege.")
+      .ExpectBox("You don't have VERIFY privilege.");
+  frmMainMenu.menu["menuVerify"].onClick();
+  frmMainMenu.menu["menuFail"].onClick();
+  UserRecord.Standard = 1;
+  CurrentAction = 0;
+  script.ExpectBox("Not a valid PR");
+  frmMainMenu.menu["menuFail"].onClick();
+  EXPECT_EQ(CurrentAction, 0);
+}
+
+TEST_F(MainMenuTest, WindowMenuOffersTheTextsTheActionMayShow) {
+  struct Case {
+    int action;
+    bool inv, res, ver;
+  };
+  const Case cases[] = {{0, true, true, true},   {1, false, false, false},
+                        {2, false, false, false}, {3, true, false, false},
+                        {4, true, true, false},   {5, true, true, true},
+                        {6, true, true, true},    {9, true, true, true}};
+  for (const Case& c : cases) {
+    CurrentAction = c.action;
+    frmMainMenu.menuWindow.onClick();
+    EXPECT_EQ(Enabled("menuWinInv"), c.inv) << c.action;
+    EXPECT_EQ(Enabled("menuWinRes"), c.res) << c.action;
+    EXPECT_EQ(Enabled("menuWinVer"), c.ver) << c.action;
+  }
+}
+
+TEST_F(MainMenuTest, TextEntriesShowATextAndOpenItOnlyForTheCommandThatOwnsIt) {
+  ReportTexts = {"desc", "inv", "res", "ver"};
+  ui::Show(frmEditWin);
+  CurrentAction = 3;
+  frmMainMenu.menu["menuWinInv"].onClick();
+  EXPECT_EQ(frmEditWin.caption, "Problem Investigation");
+  EXPECT_EQ(frmEditWin.txtInfo.Text(), "inv");
+  EXPECT_TRUE(frmEditWin.txtInfo.enabled);
+  frmEditWin.txtInfo.SetText("inv, edited");
+  frmMainMenu.menuWindow.onClick();  // opening the menu stores the shown text
+  EXPECT_EQ(ReportTexts.Investigation, "inv, edited");
+  frmMainMenu.menu["menuWinDes"].onClick();
+  EXPECT_EQ(frmEditWin.txtInfo.Text(), "desc");
+  EXPECT_FALSE(frmEditWin.txtInfo.enabled);
+  CurrentAction = 9;
+  for (const char* item : {"menuWinDes", "menuWinInv", "menuWinRes", "menuWinVer"}) {
+    frmMainMenu.menu[item].onClick();
+    EXPECT_TRUE(frmEditWin.txtInfo.enabled) << item;
+  }
+  EXPECT_EQ(frmEditWin.caption, "Problem Verification");
+  frmEditWin.caption = "Something else";
+  frmEditWin.txtInfo.SetText("not stored");
+  StoreShownText();
+  EXPECT_EQ(ReportTexts.Verification, "ver");
+}
+
+TEST_F(MainMenuTest, EditCommandsWorkOnTheTextWindowsSelection) {
+  ui::Show(frmEditWin);
+  ui::Control& info = frmEditWin.txtInfo;
+  info.enabled = true;
+  info.SetText("alpha beta gamma");
+  info.SetSelStart(6);
+  info.SetSelLength(4);
+  frmMainMenu.menu["menuEditCopy"].onClick();
+  EXPECT_EQ(ui::Clipboard(), "beta");
+  EXPECT_EQ(info.SelLength(), 0);
+  info.SetSelStart(0);
+  info.SetSelLength(6);
+  frmMainMenu.menu["menuEditCut"].onClick();
+  EXPECT_EQ(info.Text(), "beta gamma");
+  EXPECT_EQ(ui::Clipboard(), "alpha ");
+  info.SetSelStart(5);
+  info.SetSelLength(5);
+  frmMainMenu.menu["menuEditPaste"].onClick();
+  EXPECT_EQ(info.Text(), "beta alpha ");
+  info.SetSelStart(0);
+  info.SetSelLength(5);
+  frmMainMenu.menu["menuEditDelete"].onClick();
+  EXPECT_EQ(info.Text(), "alpha ");
+}
+
+TEST_F(MainMenuTest, PasteFileInsertsEveryLineAfterALineBreak) {
+  const std::string file = Home() + "/notes.txt";
+  std::ofstream(file, std::ios::binary) << "one\r\ntwo\nthree";
+  ui::Show(frmEditWin);
+  frmEditWin.txtInfo.enabled = true;
+  frmEditWin.txtInfo.SetText("start");
+  frmEditWin.txtInfo.SetSelStart(5);
+  script.ExpectInput("Enter name of file to paste", file)
+      .ExpectInput("Enter name of file to paste", Home() + "/missing.txt")
+      .ExpectBox("Cannot open file " + Home() + "/missing.txt")
+      .ExpectInput("Enter name of file to paste", "");
+  frmMainMenu.menu["menuEditPasteFile"].onClick();
+  EXPECT_EQ(frmEditWin.txtInfo.Text(), "start\r\none\r\ntwo\r\nthree");
+  frmMainMenu.menu["menuEditPasteFile"].onClick();
+  frmMainMenu.menu["menuEditPasteFile"].onClick();
+  EXPECT_EQ(frmEditWin.txtInfo.Text(), "start\r\none\r\ntwo\r\nthree");
+}
+
+TEST_F(MainMenuTest, NextAndPreviousStopAtTheEndsOfTheList) {
+  SelectedCount = 3;
+  CurrentPosition = 3;
+  script.ExpectBox("End of List");
+  frmMainMenu.menuNext.onClick();
+  EXPECT_EQ(CurrentPosition, 3);
+  CurrentPosition = 1;
+  script.ExpectBox("Start of List");
+  frmMainMenu.menuPrevious.onClick();
+  EXPECT_EQ(CurrentPosition, 1);
+}
+
+TEST_F(MainMenuTest, PrivilegeFlagsShowEachPrivilegeOrADot) {
+  EXPECT_EQ(PrivilegeFlags({"", 1, 1, 1, 1}), " OACS");
+  EXPECT_EQ(PrivilegeFlags({"", 0, 0, 0, 0}), " ....");
+  EXPECT_EQ(PrivilegeFlags({"", 5, 0, -1, 0}), " O.C.");
+}
+
+TEST_F(MainMenuTest, AboutShowsTheNameAndVersionUntilOk) {
+  script.Then([this] { ExpectScreen("about", ui::ScreenText()); }).Click("frmAbout", "Command1");
+  frmMainMenu.menuAbout.onClick();
+  EXPECT_FALSE(frmAbout.Visible());
+}
+
+TEST_F(MainMenuTest, ExitClosesTheReportTableAndDeletesTheLocalCopy) {
+  OpenOneReport();
+  LocalCopyPath = Home() + "/db143005.tmp";
+  std::ofstream(LocalCopyPath) << "copy";
+  try {
+    ExitProgram();
+    FAIL() << "Exit returned";
+  } catch (const ui::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_EQ(ReportTable, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(LocalCopyPath));
+}
+
+}  // namespace
