@@ -14,9 +14,21 @@
 // screen (25 rows) covers the menu bar too. Controls are placed in the form's
 // client area: inside the border when the form has one.
 //
-// Keys reach the program as the PC delivers them: key press with the character
-// (a handler may discard it by setting it to 0), then the control's own
-// processing, then key up with the PC key code and the shift state.
+// Keys reach the program as the PC delivers them: key down, key press with the
+// character (the form's first when keyPreview; a handler may discard it by
+// setting it to 0), then the control's own processing, then key up with the PC
+// key code and the shift state. Key up goes to the control that had the focus
+// when the key was pressed, so a Tab that moves the focus does not reach the
+// next field. Keys taken by the menu bar (F10, Alt+letter of a title, keys while
+// a menu is open) reach no control. A bracketed paste is one edit, its
+// characters offered to the key press handlers first, followed by one key up
+// with code 0.
+//
+// Mouse: a press focuses the control under it; a press and release on the same
+// control is a click; a second click on the same cell within 400 ms is a double
+// click (for buttons, check boxes and options, simply a second click). Message
+// boxes and the input box do not take the focus from the program's controls:
+// no LostFocus or GotFocus is raised around them.
 #pragma once
 
 #include <functional>
@@ -28,6 +40,10 @@
 #include <vector>
 
 namespace ui {
+
+namespace detail {
+struct Access;  // the window system's own view of a control's and a form's state
+}
 
 // PC virtual key codes delivered with key up; letters and digits are their
 // capital ASCII codes ('A' is 65, '0' is 48).
@@ -93,6 +109,10 @@ struct Control {
   int maxLength = 0;      // in characters; 0 for no limit
   bool readOnly = false;  // caret and selection move, typing is refused
 
+  // Labels: with useMnemonic false the caption is shown as it is, "&" and all,
+  // and gives no access key (the list lines, which show report titles).
+  bool useMnemonic = true;
+
   // List boxes.
   bool sorted = false;  // AddItem puts each item in its sorted place (collating order)
   int topIndex = 0;     // first item shown
@@ -117,14 +137,17 @@ struct Control {
   std::function<void(int keyCode, int shiftState)> onKeyDown, onKeyUp;
   std::function<void(int button, int shiftState, int row, int col)> onMouseUp;
 
-  // Text of a text field. SetText raises Change when the text differs and puts
-  // the caret at the end.
+  // Text of a text field. SetText raises Change when the text differs; it puts
+  // the caret at the end of a one-line field (typing goes on there) and at the
+  // start of a multi-line one (the reader starts at the top). Multi-line texts
+  // use CR LF between lines.
   const std::string& Text() const { return text_; }
   void SetText(std::string_view newText);
 
   // Value of a check box, option button or scroll bar. SetValue raises Change
-  // for a scroll bar and Click for a check box or option button when the value
-  // differs; setting an option to 1 clears the others of its group.
+  // for a scroll bar (the value kept between min and max) and Click for a check
+  // box when the value differs, and Click for an option button that becomes 1;
+  // setting an option to 1 clears the others of its group.
   int Value() const { return value_; }
   void SetValue(int newValue);
 
@@ -148,17 +171,23 @@ struct Control {
   std::string SelText() const;
   void SetSelText(std::string_view replacement);  // replaces the selection; raises Change
 
+  // Gives the control the focus (LostFocus, then GotFocus), making its form the
+  // active one. Ignored for a control that cannot have the focus (disabled,
+  // invisible, a label or frame). On a form not shown yet it names the control
+  // that gets the focus when the form is shown.
   void SetFocus();
   bool HasFocus() const;
 
  private:
   friend struct Form;
-  friend class WindowSystem;
+  friend struct detail::Access;
   std::string text_;
   int value_ = 0;
   std::vector<std::string> items_;
   int listIndex_ = -1;
   int selStart_ = 0, selLength_ = 0;
+  bool caretAtStart_ = false;  // the caret stands at SelStart, not at the selection's end
+  int scroll_ = 0;             // first character (one-line) or display row (multi-line) shown
 };
 
 // One row of a window's design table.
@@ -172,7 +201,8 @@ struct Design {
 };
 
 struct MenuItem {
-  MenuItem(std::string itemName, MenuItem* parentItem) : name(std::move(itemName)), parent(parentItem) {}
+  MenuItem(std::string itemName, MenuItem* parentItem)
+      : name(std::move(itemName)), parent(parentItem) {}
   const std::string name;
   MenuItem* const parent;  // nullptr for a title of the bar
   std::string caption;     // "&" marks the access key; empty for a separator
@@ -214,7 +244,7 @@ struct Form {
 
   std::function<void()> onLoad;      // once, the first time the form is shown
   std::function<void()> onActivate;  // each time it becomes the active form
-  std::function<void()> onResize;
+  std::function<void()> onResize;    // when shown, and when its height or width has changed
   std::function<void(int& keyAscii)> onKeyPress;  // before the active control's, when keyPreview
   std::function<void(int keyCode, int shiftState)> onKeyUp;
   bool keyPreview = false;
@@ -230,10 +260,12 @@ struct Form {
 
  private:
   friend struct Control;
-  friend class WindowSystem;
+  friend struct detail::Access;
   std::vector<std::unique_ptr<Control>> controls_;
-  Control* active_ = nullptr;
+  Control* active_ = nullptr;  // the control with the focus, or to get it when shown
   bool loaded_ = false;
+  bool focusNamed_ = false;                 // SetFocus named active_ while the form was hidden
+  int shownHeight_ = -1, shownWidth_ = -1;  // size at the last Resize
 };
 
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
@@ -254,7 +286,7 @@ void Detach();
 void SetMainWindow(Form& form);  // its menu bar is the program's menu bar
 Form* MainWindow();
 
-void Load(Form& form);                     // runs Load once
+void Load(Form& form);                      // runs Load once
 void Show(Form& form, bool modal = false);  // modal: returns when the form is hidden
 void Hide(Form& form);
 Form* ActiveForm();
@@ -289,8 +321,9 @@ void SetClipboard(std::string_view text);
 std::vector<std::string> ScreenLines();
 std::string ScreenText();  // ScreenLines joined by "\n"
 
-// Forgets every form, the main window and the clipboard, so each test starts
-// from a clean window system.
+// Forgets every shown form, the main window, the focus, an open menu and the
+// clipboard, so each test starts from a clean window system. The driver stays
+// attached.
 void ResetForTest();
 
 }  // namespace ui

@@ -1,7 +1,14 @@
 // The script driver: plays a test's inputs into the window system and checks
 // the message boxes the program shows. A modal window that waits for input the
-// script no longer has, a message box nobody expected, or an expected box that
-// never came fails the test with the screen's text (ScriptFailure).
+// script no longer has, a message box nobody expected, an expected box that
+// never came, or a click on something hidden or disabled fails the test with
+// the screen's text (ScriptFailure).
+//
+// Steps are played when the program waits for input (Next with wait true),
+// each as the events a user would make, with times that advance; a check
+// (Then) runs when the script reaches it. DoEvents (Next with wait false)
+// gets only the rest of a step already begun, never a new step: a script
+// answers what the program shows, it does not type ahead.
 //
 //   ui::ScriptDriver script;
 //   ui::Attach(script);
@@ -29,6 +36,11 @@ struct ScriptFailure : std::runtime_error {
 
 class ScriptDriver : public Driver {
  public:
+  ScriptDriver() = default;
+  ScriptDriver(const ScriptDriver&) = delete;
+  ScriptDriver& operator=(const ScriptDriver&) = delete;
+  ~ScriptDriver() override;  // detaches itself when still attached
+
   // A key press with a shift state; the character is derived from the code
   // (letters in small case unless Shift, Enter as 13, Tab as 9 and so on).
   ScriptDriver& Key(int code, int shiftState = 0);
@@ -36,7 +48,8 @@ class ScriptDriver : public Driver {
   ScriptDriver& Type(std::string_view text);
   ScriptDriver& Paste(std::string_view text);
   // A click (press and release) on a control's first cell, or on an item row
-  // of a list (item is the list index), or on a screen cell.
+  // of a list (item is the list index; it must be in view), or on a screen
+  // cell. A double click is two clicks within the double-click time.
   ScriptDriver& Click(std::string_view form, std::string_view control, int index = -1);
   ScriptDriver& ClickItem(std::string_view form, std::string_view control, int item);
   ScriptDriver& DblClickItem(std::string_view form, std::string_view control, int item);
@@ -44,6 +57,8 @@ class ScriptDriver : public Driver {
   ScriptDriver& ClickAt(int row, int col, int button = 1);
   ScriptDriver& DblClickAt(int row, int col);
   ScriptDriver& Drag(int fromRow, int fromCol, int toRow, int toCol);
+  // Turns the mouse wheel over a screen cell: notches below 0 up, above 0 down.
+  ScriptDriver& Wheel(int row, int col, int notches);
   // Opens the menu of a title and picks an item, as the user does with the
   // mouse; fails when the title or item is hidden or disabled.
   ScriptDriver& Menu(std::string_view title, std::string_view item = "");
@@ -52,9 +67,14 @@ class ScriptDriver : public Driver {
   // pressing the button.
   ScriptDriver& ExpectBox(std::string_view text, Answer answer = Answer::Ok,
                           std::string_view title = "");
-  // The next input must find an input box with this prompt; types the answer
-  // and presses OK, or cancels it when answer is nullopt.
+  // The next input must find an input box with this prompt; replaces its text
+  // by the typed answer and presses OK (Enter), or cancels it (Esc) when answer
+  // is nullopt.
   ScriptDriver& ExpectInput(std::string_view prompt, std::optional<std::string> answer);
+  // The next input must find this message box or input box on top (text or
+  // prompt compared whole) and presses a key in it: Esc, Enter, an arrow, Tab,
+  // an access letter; the box may stay, for a further step.
+  ScriptDriver& BoxKey(std::string_view text, int code, int shiftState = 0);
   // Runs a check of the test's when the script reaches this point.
   ScriptDriver& Then(std::function<void()> check);
 
@@ -73,10 +93,48 @@ class ScriptDriver : public Driver {
   void SetBusy(bool busy) override { busy_ = busy; }
 
  private:
-  struct Step;
+  struct Step {
+    enum class Kind {
+      Input,
+      Click,
+      ClickItem,
+      ClickAt,
+      Drag,
+      Menu,
+      ExpectBox,
+      ExpectInput,
+      BoxKey,
+      Then
+    };
+    Kind kind = Kind::Input;
+    std::vector<Event> events;  // Input: keys, typed text, a paste
+    std::string form, control;  // Click, ClickItem; Menu: title and item
+    int index = -1;             // control array index, or the list item
+    int row = 0, col = 0, toRow = 0, toCol = 0, button = 1;  // ClickAt, Drag
+    bool twice = false;                                      // a double click
+    std::string text, title;                                 // ExpectBox, ExpectInput
+    Answer answer = Answer::Ok;
+    std::optional<std::string> input;
+    std::function<void()> check;  // Then
+    bool titleClicked = false;    // Menu: the title's menu was opened
+  };
+
+  ScriptDriver& Add(Step step);
+  bool Play(Step& step, const WaitState& state);  // true when the step is done
+  void Push(Event e);
+  void PushClick(int row, int col, int button, bool twice);
+  void PlayClick(const Step& step);
+  void PlayMenu(Step& step);
+  void PlayBox(const Step& step, const WaitState& state);
+  void PlayInput(const Step& step, const WaitState& state);
+  void NoteBox(const WaitState& state);
+  [[noreturn]] void Fail(const std::string& what) const;
+
   std::deque<Step> steps_;
   std::deque<Event> pending_;
+  bool pendingForBox_ = false;  // the pending events answer the box on top
   std::vector<std::string> boxesSeen_;
+  int lastBox_ = 0;
   Screen screen_{};
   int bells_ = 0;
   bool busy_ = false;

@@ -360,7 +360,9 @@ struct Table::Impl {
   // file to finish, so a write first closes the stepping statements of the
   // other tables on the same file; they seek again on their next move.
   static std::vector<Impl*>& Registry() {
-    static std::vector<Impl*> all;
+    // Never destroyed: a table held by a global may close after static
+    // destruction has begun.
+    static auto& all = *new std::vector<Impl*>;
     return all;
   }
   dev_t device = 0;

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "list/problist.h"
+#include "list/select.h"
+#include "list/pr_list.h"
 #include "platform/forms.h"
 #include "records/global.h"
 #include "screens/pr.h"
@@ -25,11 +28,16 @@ void Renew(Window& window) {
 
 void ResetProgramState() {
   ui::ResetForTest();
+  ReportTable.reset();
+  LocalCopyPath.clear();
+  SelectedCount = CurrentPosition = CurrentRow = ScrollGuard = 0;
   Renew(frmMainMenu);
   Renew(frmSelUser);
   Renew(frmSelProj);
   Renew(frmStatusBar);
   Renew(frmProbRpt);
+  Renew(frmProbList);
+  Renew(frmSelect);
   ResetGlobals();
   SetFailureHandler(nullptr);
 }

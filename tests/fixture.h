@@ -58,6 +58,9 @@ class ProgramTest : public ::testing::Test {
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
+    // The local copy of a project database is made in the current directory.
+    previousDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(home_);
     fs::SetEnvForTest("FXWL_HOME", home_.string());
     fs::SetEnvForTest("FXWL_USER", std::string());
     fs::SetEnvForTest("FXWL_PROJECT", std::string());
@@ -76,6 +79,7 @@ class ProgramTest : public ::testing::Test {
     fs::SetAvailableMemoryForTest(std::nullopt);
     fs::SetClockForTest(std::nullopt);
     std::error_code ignored;
+    std::filesystem::current_path(previousDir_, ignored);
     std::filesystem::remove_all(home_, ignored);
   }
 
@@ -122,10 +126,8 @@ class ProgramTest : public ::testing::Test {
   // Compares the screen with the saved one in tests/screens/NAME.txt; with
   // FIXWELL_UPDATE_SCREENS=1 in the environment it saves the screen instead.
   static void ExpectScreen(const std::string& name, const std::string& screen) {
-    const char* source = std::getenv("FIXWELL_SOURCE");
-    ASSERT_NE(source, nullptr) << "FIXWELL_SOURCE is not set";
     const std::filesystem::path path =
-        std::filesystem::path(source) / "tests" / "screens" / (name + ".txt");
+        std::filesystem::path(FIXWELL_SOURCE_DIR) / "tests" / "screens" / (name + ".txt");
     if (const char* update = std::getenv("FIXWELL_UPDATE_SCREENS"); update && *update == '1') {
       std::ofstream(path) << screen << "\n";
       return;
@@ -141,4 +143,5 @@ class ProgramTest : public ::testing::Test {
 
  private:
   std::filesystem::path home_;
+  std::filesystem::path previousDir_;
 };

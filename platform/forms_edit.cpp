@@ -1,0 +1,265 @@
+// Text fields: the caret and the selection, typing and deleting, the
+// clipboard keys, and the display rows of multi-line fields with their
+// scrolling. Positions count characters; in a multi-line text CR LF counts as
+// two characters and the caret never stands between them. Edits replace the
+// bytes of the selection only, so text the field did not touch keeps its bytes.
+#include <algorithm>
+
+#include "platform/forms_system.h"
+#include "platform/text.h"
+
+namespace ui {
+
+using detail::Access;
+using detail::CaretOf;
+
+namespace {
+
+int Length(const Control& c) {
+  return text::Length(c.Text());
+}
+
+int Anchor(const Control& c) {
+  return Access::CaretAtStart(c) ? c.SelStart() + c.SelLength() : c.SelStart();
+}
+
+void Select(Control& c, int anchor, int caret) {
+  const int n = Length(c);
+  anchor = std::clamp(anchor, 0, n);
+  caret = std::clamp(caret, 0, n);
+  Access::SelStart(c) = std::min(anchor, caret);
+  Access::SelLength(c) = std::abs(anchor - caret);
+  Access::CaretAtStart(c) = caret < anchor;
+  EnsureCaretVisible(c);
+}
+
+void MoveCaret(Control& c, int pos, bool extend) {
+  Select(c, extend ? Anchor(c) : pos, pos);
+}
+
+bool BreakAt(const std::u32string& chars, int pos) {
+  return pos >= 0 && pos + 1 < static_cast<int>(chars.size()) && chars[pos] == U'\r' &&
+         chars[pos + 1] == U'\n';
+}
+
+int StepLeft(const std::u32string& chars, int pos) {
+  if (pos <= 0) return 0;
+  return BreakAt(chars, pos - 2) ? pos - 2 : pos - 1;
+}
+
+int StepRight(const std::u32string& chars, int pos) {
+  const int n = static_cast<int>(chars.size());
+  if (pos >= n) return n;
+  return BreakAt(chars, pos) ? pos + 2 : pos + 1;
+}
+
+bool Blank(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n';
+}
+
+int WordLeft(const std::u32string& chars, int pos) {
+  while (pos > 0 && Blank(chars[pos - 1])) --pos;
+  while (pos > 0 && !Blank(chars[pos - 1])) --pos;
+  return pos;
+}
+
+int WordRight(const std::u32string& chars, int pos) {
+  const int n = static_cast<int>(chars.size());
+  while (pos < n && !Blank(chars[pos])) ++pos;
+  while (pos < n && Blank(chars[pos])) ++pos;
+  return pos;
+}
+
+// The caret moved by rows display rows in a multi-line field, keeping its column.
+int RowMove(const Control& c, int caret, int rows) {
+  const std::vector<Line> lines = TextRows(c);
+  const int row = RowOf(lines, caret);
+  const int column = caret - lines[row].start;
+  const int target = std::clamp(row + rows, 0, static_cast<int>(lines.size()) - 1);
+  if (target == row) return rows < 0 ? (row == 0 ? lines[0].start : caret) : caret;
+  return lines[target].start + std::min(column, lines[target].length);
+}
+
+void Erase(Control& c, int from, int to) {
+  Select(c, from, to);
+  TextInsert(c, "", true);
+}
+
+bool Refuse(const Control& c) {
+  if (!c.readOnly) return false;
+  WindowSystem::Get().Beep();
+  return true;
+}
+
+void Copy(const Control& c) {
+  if (c.password) {
+    WindowSystem::Get().Beep();  // a masked text never leaves its field
+    return;
+  }
+  if (c.SelLength() > 0) WindowSystem::Get().clipboard = c.SelText();
+}
+
+void Paste(Control& c) {
+  if (Refuse(c)) return;
+  std::string pasted = WindowSystem::Get().clipboard;
+  if (!c.multiLine) {
+    const std::size_t end = pasted.find_first_of("\r\n");
+    if (end != std::string::npos) pasted.resize(end);
+  }
+  TextInsert(c, pasted, true);
+}
+
+bool Navigate(Control& c, int code, bool extend, bool ctrl) {
+  const std::u32string chars = text::Decode(c.Text());
+  const int n = static_cast<int>(chars.size());
+  const int caret = CaretOf(c);
+  const bool collapse = !extend && c.SelLength() > 0;
+  switch (code) {
+    case key::Left:
+      if (collapse && !ctrl) return MoveCaret(c, c.SelStart(), false), true;
+      MoveCaret(c, ctrl ? WordLeft(chars, caret) : StepLeft(chars, caret), extend);
+      return true;
+    case key::Right:
+      if (collapse && !ctrl) return MoveCaret(c, c.SelStart() + c.SelLength(), false), true;
+      MoveCaret(c, ctrl ? WordRight(chars, caret) : StepRight(chars, caret), extend);
+      return true;
+    case key::Home:
+    case key::End: {
+      const bool home = code == key::Home;
+      int pos = home ? 0 : n;
+      if (c.multiLine && !ctrl) {
+        const std::vector<Line> lines = TextRows(c);
+        const Line& line = lines[RowOf(lines, caret)];
+        pos = home ? line.start : line.start + line.length;
+      }
+      MoveCaret(c, pos, extend);
+      return true;
+    }
+    case key::Up:
+    case key::Down:
+    case key::PgUp:
+    case key::PgDn: {
+      if (!c.multiLine) return false;
+      const int page = std::max(1, c.height - 1);
+      const int rows = code == key::Up     ? -1
+                       : code == key::Down ? 1
+                       : code == key::PgUp ? -page
+                                           : page;
+      if (code == key::PgUp || code == key::PgDn) {
+        Access::Scroll(c) = std::max(0, Access::Scroll(c) + rows);
+      }
+      MoveCaret(c, RowMove(c, caret, rows), extend);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::vector<Line> TextRows(const Control& c) {
+  return WrapText(text::Decode(c.Text()), std::max(1, c.width));
+}
+
+void EnsureCaretVisible(Control& c, bool fitEnd) {
+  if (!IsTextKind(c)) return;
+  const int caret = CaretOf(c);
+  int& scroll = Access::Scroll(c);
+  if (!c.multiLine) {
+    const int width = std::max(1, c.width);
+    if (fitEnd && caret == Length(c) && caret <= width) {
+      scroll = 0;
+      return;
+    }
+    if (caret < scroll) scroll = caret;
+    if (caret >= scroll + width) scroll = caret - width + 1;
+    scroll = std::clamp(scroll, 0, std::max(0, Length(c) - width + 1));
+    scroll = std::min(scroll, caret);
+    return;
+  }
+  const std::vector<Line> lines = TextRows(c);
+  const int height = std::max(1, c.height);
+  const int row = RowOf(lines, caret);
+  if (row < scroll) scroll = row;
+  if (row >= scroll + height) scroll = row - height + 1;
+  scroll = std::clamp(scroll, 0, std::max(0, static_cast<int>(lines.size()) - height));
+}
+
+void TextInsert(Control& c, std::string_view utf8, bool byUser) {
+  std::string insert(utf8);
+  if (byUser && c.maxLength > 0) {
+    const int room = c.maxLength - (Length(c) - c.SelLength());
+    if (text::Length(insert) > room) {
+      insert = text::Left(insert, std::max(0, room));
+      WindowSystem::Get().Beep();
+    }
+    if (insert.empty() && c.SelLength() == 0) return;
+  }
+  std::string& value = Access::Text(c);
+  const std::size_t from = text::ByteOffset(value, c.SelStart());
+  const std::size_t to = text::ByteOffset(value, c.SelStart() + c.SelLength());
+  const bool changed = value.compare(from, to - from, insert) != 0;
+  value.replace(from, to - from, insert);
+  const int caret = c.SelStart() + text::Length(insert);
+  Select(c, caret, caret);
+  if (changed && c.onChange) c.onChange();
+}
+
+void TextKey(Control& c, int code, int shiftState, char32_t ch) {
+  const bool extend = (shiftState & shift::Shift) != 0;
+  const bool ctrl = (shiftState & shift::Ctrl) != 0;
+  const bool alt = (shiftState & shift::Alt) != 0;
+  if (ch >= U' ' && ch != 0x7F && !alt) {
+    if (!Refuse(c)) TextInsert(c, text::Encode(ch), true);
+    return;
+  }
+  if (ch == U'\r' || (code == key::Enter && ch == 0 && !alt)) {
+    if (c.multiLine && !Refuse(c)) TextInsert(c, "\r\n", true);
+    return;
+  }
+  if (ch == U'\t') {
+    if (c.multiLine && !Refuse(c)) TextInsert(c, "\t", true);
+    return;
+  }
+  const std::u32string chars = text::Decode(c.Text());
+  const int caret = CaretOf(c);
+  if (ch == 8 || code == key::Back) {
+    if (Refuse(c)) return;
+    if (c.SelLength() > 0) return TextInsert(c, "", true);
+    if (caret > 0) Erase(c, StepLeft(chars, caret), caret);
+    return;
+  }
+  if (code == key::Delete) {
+    if (Refuse(c)) return;
+    if (extend && c.SelLength() > 0) Copy(c);  // Shift+Del cuts
+    if (c.SelLength() > 0) return TextInsert(c, "", true);
+    if (caret < static_cast<int>(chars.size())) Erase(c, caret, StepRight(chars, caret));
+    return;
+  }
+  if (code == key::Insert && (extend || ctrl)) {
+    extend ? Paste(c) : Copy(c);  // Shift+Ins pastes, Ctrl+Ins copies
+    return;
+  }
+  if (ctrl && !alt && (code == 'C' || code == 'X' || code == 'V')) {
+    if (code == 'V') return Paste(c);
+    Copy(c);
+    if (code == 'X' && !c.password && !Refuse(c) && c.SelLength() > 0) TextInsert(c, "", true);
+    return;
+  }
+  Navigate(c, code, extend, ctrl);
+}
+
+void TextPress(Control& c, int row, int col, bool extend) {
+  int pos = 0;
+  if (!c.multiLine) {
+    pos = Access::Scroll(c) + std::max(0, col);
+  } else {
+    const std::vector<Line> lines = TextRows(c);
+    const int line = std::clamp(Access::Scroll(c) + row, 0, static_cast<int>(lines.size()) - 1);
+    pos = lines[line].start + std::clamp(col, 0, lines[line].length);
+  }
+  MoveCaret(c, pos, extend);
+}
+
+}  // namespace ui
