@@ -22,6 +22,7 @@
 #include "setup/addproj.h"
 #include "setup/config.h"
 #include "shell/sel_proj.h"
+#include "tools/tool_common.h"
 
 namespace {
 
@@ -164,16 +165,8 @@ void AddProject(const std::string& typed) {
 }
 
 int Run(const Options& options) {
-  HomeDir = options.home;
-  while (HomeDir.size() > 1 && HomeDir.back() == '/') HomeDir.pop_back();
-  SetupDbPath = fs::Join(HomeDir, "FXWL.MDB");
-  // Setup-table failures become this tool's one-line message.
-  SetFailureHandler([](const std::string& message, ui::Buttons, const std::string&) {
-    std::string line = message;
-    for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;) line.replace(at, 2, " ");
-    std::cerr << "fixwell-setup: " << line << "\n";
-    return ui::Answer::Abort;
-  });
+  UseHome(options.home);
+  PrintSetupFailures("fixwell-setup");
   try {
     if (options.user) CreateSetupDatabase(options);
     if (options.project) AddProject(*options.project);
