@@ -1,8 +1,29 @@
 // The problem list model. The report table is PR_Data of this workstation's
 // local copy of the project database; the list is computed from it on demand.
+//
+// Invariant kept by every operation that moves:
+//   1. CurrentPosition is 0 with the cursor at the start of the table, 1 to
+//      SelectedCount with the cursor on that selected report (and the report
+//      in ProblemRecord), or SelectedCount + 1 with the cursor at its end.
+//   2. The list window's lines show consecutive positions and CurrentRow is
+//      the line of CurrentPosition, the only one in reverse video.
+//   3. The scroll bar's value is CurrentPosition. Writing it raises the
+//      bar's Change at once; ScrollGuard, raised while the model writes,
+//      makes that handler ignore it.
 #include "list/pr_list.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "list/problist.h"
+#include "list/select.h"
 #include "platform/files.h"
+#include "platform/forms.h"
+#include "platform/text.h"
+#include "records/fxwl.h"
+#include "records/global.h"
+#include "records/util.h"
+#include "shell/statbar.h"
 
 std::unique_ptr<store::Table> ReportTable;
 std::int16_t SelectedCount = 0;
@@ -11,11 +32,357 @@ std::int16_t CurrentRow = 0;
 std::int16_t ScrollGuard = 0;
 std::string LocalCopyPath;
 
-void OpenProblemList() {}
+namespace {
+
+constexpr int kLastRow = kListRows - 1;
+constexpr int kSecondsPerDay = 24 * 60 * 60;
+
+// The name for a time of day, in seconds since midnight.
+std::string CopyNameAt(int seconds) {
+  char name[32];
+  std::snprintf(name, sizeof name, "db%02d%02d%02d.tmp", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  return name;
+}
+
+// Claims a name in the current directory that no other running copy holds, by
+// creating the file exclusively: from the current time, a second later for
+// each name taken. When the directory refuses new files, the name of now is
+// kept and the copy itself reports the failure.
+std::string ClaimLocalCopyName() {
+  const fs::Clock now = fs::Now();
+  const int start = ((now.hour * 60 + now.minute) * 60 + now.second) % kSecondsPerDay;
+  for (int step = 0; step < kSecondsPerDay; ++step) {
+    const std::string name = CopyNameAt((start + step) % kSecondsPerDay);
+    if (fs::CreateNewFile(name)) return name;
+    if (!fs::FileExists(name) && !fs::DirExists(name)) break;
+  }
+  return CopyNameAt(start);
+}
+
+// Raises ScrollGuard while it lives and tells whether it was down before.
+class GuardRaise {
+ public:
+  GuardRaise() : first_(ScrollGuard++ == 0) {}
+  ~GuardRaise() { --ScrollGuard; }
+  GuardRaise(const GuardRaise&) = delete;
+  GuardRaise& operator=(const GuardRaise&) = delete;
+  bool First() const { return first_; }
+
+ private:
+  bool first_;
+};
+
+// Captions mark access letters with "&": a title's own "&" is doubled.
+void SetLine(int row, std::string_view line) {
+  std::string caption;
+  for (char c : line) {
+    caption += c;
+    if (c == '&') caption += '&';
+  }
+  frmProbList.lblProblem[row]->caption = caption;
+}
+
+bool AtStart() {
+  return !ReportTable || ReportTable->AtBOF();
+}
+bool AtEnd() {
+  return !ReportTable || ReportTable->AtEOF();
+}
+
+// The leading number of a text, as typed: blanks, an optional sign, digits;
+// 0 when there is none.
+long LeadingNumber(std::string_view s) {
+  std::size_t i = s.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  const bool negative = s[i] == '-';
+  if (s[i] == '-' || s[i] == '+') ++i;
+  long value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    value = std::min(value * 10 + (s[i] - '0'), 1'000'000'000L);
+  }
+  return negative ? -value : value;
+}
+
+bool ContainsNoCase(const std::string& haystack, const std::string& upperNeedle) {
+  return text::Upper(haystack).find(upperNeedle) != std::string::npos;
+}
+
+bool IsAssignedTo(const PrRecord& r, const std::string& name, bool needWork) {
+  if (r.Status == kClosed) return false;
+  const bool investigator = text::CollateEqual(name, r.Investigator);
+  const bool resolver = text::CollateEqual(name, r.Resolver);
+  const bool verifier = text::CollateEqual(name, r.Verifier);
+  if (!needWork) return investigator || resolver || verifier;
+  return (investigator && r.IDate == 0 && r.RDate == 0) || (resolver && r.RDate == 0) ||
+         (verifier && r.VDate == 0);
+}
+
+bool ContainsSearchString(const std::string& wanted) {
+  const std::string upper = text::Upper(wanted);
+  if (ContainsNoCase(ProblemRecord.Title, upper)) return true;
+  if (frmSelect.chkInText.Value() == 0) return false;
+  ReadReportTexts();
+  for (const std::string* t : {&ReportTexts.Description, &ReportTexts.Investigation,
+                               &ReportTexts.Resolution, &ReportTexts.Verification}) {
+    if (ContainsNoCase(*t, upper)) return true;
+  }
+  return false;
+}
+
+// The index a sort key names; a key that names none sorts by number.
+std::string SortIndexOf(std::string_view key) {
+  const std::string trimmed = text::Trim(key);
+  if (text::CollateEqual(trimmed, "Date")) return "IdxTranDate";
+  for (const char* known : {"Number", "Priority", "Status"}) {
+    if (text::CollateEqual(trimmed, known)) return std::string("Idx") + known;
+  }
+  return "IdxNumber";
+}
+
+}  // namespace
+
+void SetLineHighlight(int row, bool on) {
+  if (row >= 0 && row < kListRows) frmProbList.lblProblem[row]->reverse = on;
+}
+
+void OpenProblemList() {
+  ui::SetBusy(true);
+  frmProbList.top = 0;
+  frmProbList.caption = CurrentProject + ": Problem List";
+  ProjectDbPath = ProjectDbPathOf(CurrentProject);
+  RemakeLocalCopy();
+  SelectedCount = CountSelected();
+  ScrollGuard = 1;
+  ui::Control& bar = frmProbList.scrVertical;
+  bar.min = 0;
+  bar.max = SelectedCount + 1;
+  bar.SetValue(1);
+  FirstSelected();
+  std::int16_t top = 1, target = 1;
+  ShowListPage(top, target);
+  ui::Show(frmProbList);
+  ui::SetBusy(false);
+  ScrollGuard = 0;
+}
+
+// A report just originated becomes the last line, wherever the sort key puts
+// it; otherwise the same position stays on the same row, or the last report
+// when the list has shrunk below it.
+void RefreshProblemList() {
+  if (!ReportTable) return;
+  ShowStatus("Updating problem list");
+  const int old = CurrentPosition;
+  SelectedCount = CountSelected();
+  if (ScrollGuard == 0) {
+    frmProbList.scrVertical.min = 0;
+    frmProbList.scrVertical.max = SelectedCount + 1;
+  }
+  FirstSelected();
+  const int n = SelectedCount;
+  int top, target;
+  if (CurrentAction == 1) {
+    top = n < kListRows ? 1 : n - 20;
+    target = n;
+  } else if (n >= old) {
+    top = old - CurrentRow;
+    target = old;
+  } else {
+    top = n - CurrentRow + 1;
+    target = n;
+  }
+  std::int16_t t = static_cast<std::int16_t>(top), g = static_cast<std::int16_t>(target);
+  ShowListPage(t, g);
+  ShowStatus("");
+}
 
 void CloseProblemList() {
   ReportTable.reset();
   if (!LocalCopyPath.empty()) fs::DeleteFile(LocalCopyPath);
 }
 
-void RemakeLocalCopy() {}
+// The copy is private to this workstation; a copy that cannot be opened gets
+// the copy's own box, and Retry copies again.
+void RemakeLocalCopy() {
+  if (LocalCopyPath.empty()) LocalCopyPath = ClaimLocalCopyName();
+  ReportTable.reset();
+  for (;;) {
+    CopyDatabaseFile(ProjectDbPath, LocalCopyPath);
+    try {
+      ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadWrite);
+      break;
+    } catch (const store::Error& e) {
+      const ui::Answer answer = ui::MsgBox(
+          "Can't access file " + text::MakeValidUtf8(LocalCopyPath) + "\r\n\r\n" + e.description,
+          ui::Buttons::AbortRetryIgnore, "Error");
+      if (answer != ui::Answer::Retry) ui::EndProgram(1);
+    }
+  }
+  ApplySortKey();
+}
+
+void ResetProblemList() {
+  CloseProblemList();
+  LocalCopyPath.clear();
+  SelectedCount = 0;
+  CurrentPosition = 0;
+  CurrentRow = 0;
+  ScrollGuard = 0;
+}
+
+void ApplySortKey() {
+  if (ReportTable) ReportTable->SetIndex(SortIndexOf(frmSelect.txtSortKey.Text()));
+}
+
+std::int16_t CountSelected() {
+  if (!ReportTable) return 0;
+  std::int16_t count = 0;
+  for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
+    ReadCurrentReport();
+    if (MatchesSelection()) ++count;
+  }
+  return count;
+}
+
+// Each ticked box adds a condition; the first that fails decides.
+bool MatchesSelection() {
+  const SelectForm& s = frmSelect;
+  const PrRecord& r = ProblemRecord;
+  if (s.chkStatus[0]->Value() != 0) {
+    if (r.Status < kNew || r.Status > kClosed || s.chkStatus[r.Status]->Value() == 0) return false;
+  }
+  if (s.chkAssignedTo.Value() != 0 &&
+      !IsAssignedTo(r, s.txtAssignedTo.Text(), s.chkNeedWork.Value() != 0)) {
+    return false;
+  }
+  if (s.chkOrigBy.Value() != 0 && !text::CollateEqual(s.txtOrigBy.Text(), r.Originator)) {
+    return false;
+  }
+  if (s.chkPriority.Value() != 0 && r.Priority > LeadingNumber(s.txtPriority.Text())) {
+    return false;
+  }
+  if (s.chkType.Value() != 0 && !text::CollateEqual(s.txtType.Text(), r.PType)) return false;
+  if (s.chkContains.Value() != 0 && !ContainsSearchString(s.txtContains.Text())) return false;
+  return true;
+}
+
+void FirstSelected() {
+  if (!ReportTable) return;
+  ReportTable->MoveFirst();
+  ReportTable->MovePrevious();
+  CurrentPosition = 0;
+  NextSelected();
+}
+
+void NextSelected() {
+  if (!ReportTable) return;
+  ++CurrentPosition;
+  const GuardRaise guard;
+  if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
+  for (;;) {
+    ReportTable->MoveNext();
+    if (ReportTable->AtEOF()) return;
+    ReadCurrentReport();
+    if (MatchesSelection()) return;
+  }
+}
+
+void PreviousSelected() {
+  if (!ReportTable) return;
+  --CurrentPosition;
+  const GuardRaise guard;
+  if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
+  for (;;) {
+    ReportTable->MovePrevious();
+    if (ReportTable->AtBOF()) return;
+    ReadCurrentReport();
+    if (MatchesSelection()) return;
+  }
+}
+
+// Position 0 is a real place too (Start Of List current), so a target of 0
+// steps back to it. The ends of the table stop the steps whatever the count
+// says, so a list gone stale never walks past them.
+void MoveToPosition(std::int16_t& target) {
+  target = std::clamp<std::int16_t>(target, 0, static_cast<std::int16_t>(SelectedCount + 1));
+  while (CurrentPosition < target && !AtEnd()) NextSelected();
+  while (CurrentPosition > target && !AtStart()) PreviousSelected();
+}
+
+std::string FormatListLine() {
+  const PrRecord& r = ProblemRecord;
+  const std::string status = StatusName(r.Status);
+  std::string line = NumberText(r.Number) + " ";
+  line += status.empty() ? " " : status.substr(0, 1);
+  line += " " + std::to_string(r.Priority) + " ";
+  line += text::PadRight(r.Title, kTitleWidth);
+  line += r.Attachment != 0 ? " A" : "  ";
+  line += r.Notify != 0 ? "N " : "  ";
+  line += text::PadRight(DateText(r.TranDate), 9);
+  return line;
+}
+
+void ShowListPage(std::int16_t& top, std::int16_t& target) {
+  if (!ReportTable) return;
+  for (int row = 0; row < kListRows; ++row) SetLineHighlight(row, false);
+  const bool startShown = top <= 0;
+  if (startShown) {
+    top = 0;
+    SetLine(0, kStartOfList);
+    FirstSelected();
+  } else {
+    MoveToPosition(top);
+    top = CurrentPosition;
+  }
+  bool ended = false;
+  for (int row = startShown ? 1 : 0; row < kListRows; ++row) {
+    if (ended) {
+      SetLine(row, "");
+    } else if (ReportTable->AtEOF()) {
+      SetLine(row, kEndOfList);
+      ended = true;
+    } else {
+      SetLine(row, FormatListLine());
+      NextSelected();
+    }
+  }
+  const int lastShown = std::min(top + kLastRow, SelectedCount + 1);
+  target = static_cast<std::int16_t>(std::clamp<int>(target, top, std::max<int>(top, lastShown)));
+  MoveToPosition(target);
+  CurrentRow = static_cast<std::int16_t>(std::clamp(CurrentPosition - top, 0, kLastRow));
+  SetLineHighlight(CurrentRow, true);
+}
+
+void LineDown() {
+  if (AtEnd()) {
+    ui::Beep();
+    return;
+  }
+  NextSelected();
+  if (CurrentRow < kLastRow) {
+    SetLineHighlight(CurrentRow, false);
+    SetLineHighlight(++CurrentRow, true);
+    return;
+  }
+  for (int row = 0; row < kLastRow; ++row) {
+    frmProbList.lblProblem[row]->caption = frmProbList.lblProblem[row + 1]->caption;
+  }
+  SetLine(kLastRow, AtEnd() ? std::string(kEndOfList) : FormatListLine());
+}
+
+void LineUp() {
+  if (AtStart()) {
+    ui::Beep();
+    return;
+  }
+  PreviousSelected();
+  if (CurrentRow > 0) {
+    SetLineHighlight(CurrentRow, false);
+    SetLineHighlight(--CurrentRow, true);
+    return;
+  }
+  for (int row = kLastRow; row > 0; --row) {
+    frmProbList.lblProblem[row]->caption = frmProbList.lblProblem[row - 1]->caption;
+  }
+  SetLine(0, AtStart() ? std::string(kStartOfList) : FormatListLine());
+}

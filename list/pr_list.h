@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/tablestore.h"
 
@@ -20,6 +21,10 @@ extern std::int16_t CurrentRow;       // the list window row (0..21) of the curr
 extern std::int16_t ScrollGuard;      // writes of the scroll bar by the model are ignored
 extern std::string LocalCopyPath;     // "db" + hhmmss + ".tmp", chosen once per run
 
+// The lines shown in place of a report before the first and after the last.
+inline constexpr std::string_view kStartOfList = "Start Of List";
+inline constexpr std::string_view kEndOfList = "End Of List";
+
 // Builds the list from scratch on a fresh local copy and shows the list window.
 void OpenProblemList();
 // Recounts on the open local copy and redraws near the old place.
@@ -29,15 +34,36 @@ void CloseProblemList();
 // Closes the report table, copies the shared project database over the local
 // copy (the copy box on failure: retry or end) and opens the report table again.
 void RemakeLocalCopy();
+// CloseProblemList, then forgets the local copy's name and the list state, as
+// at program start.
+void ResetProblemList();
 
+// The report table's index for the sort key in frmSelect.txtSortKey.
 void ApplySortKey();
+// The reports of the table that pass MatchesSelection; leaves the cursor at
+// the end of the table.
 std::int16_t CountSelected();
+// Tests ProblemRecord against the criteria of frmSelect.
 bool MatchesSelection();
+// Stepping keeps the cursor on the CurrentPosition-th selected report, at the
+// start of the table for 0 and at its end for SelectedCount + 1, with the
+// report in ProblemRecord and the scroll bar's value following (unless
+// ScrollGuard was raised).
 void FirstSelected();
 void NextSelected();
 void PreviousSelected();
+// Steps to a position, kept between 0 and SelectedCount + 1.
 void MoveToPosition(std::int16_t& target);
+// The list line of ProblemRecord: number, status letter, priority, title,
+// attachment and notify flags and the last transaction's date; 78 characters.
 std::string FormatListLine();
+// Fills the 22 lines from position top (0 or less: "Start Of List" first) and
+// makes target current, kept among the lines shown; both are written back as
+// used.
 void ShowListPage(std::int16_t& top, std::int16_t& target);
+// One line down or up, scrolling the lines at the window's edge; the bell at
+// either end of the table.
 void LineDown();
 void LineUp();
+// The current line is shown in reverse video.
+void SetLineHighlight(int row, bool on);

@@ -296,6 +296,13 @@ bool DeleteFile(const std::string& path, std::string* error) {
   return FailedErrno(error);
 }
 
+bool CreateNewFile(const std::string& path, std::string* error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return FailedErrno(error);
+  close(fd);
+  return true;
+}
+
 std::string CurrentDir() {
   std::string dir(4096, '\0');
   while (getcwd(dir.data(), dir.size()) == nullptr) {

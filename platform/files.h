@@ -41,6 +41,10 @@ bool FileExists(const std::string& path);                       // a file, not a
 bool DirExists(const std::string& path);
 bool MakeDir(const std::string& path, std::string* error = nullptr);  // true when it exists
 bool DeleteFile(const std::string& path, std::string* error = nullptr);
+// Creates an empty file only when nothing has that name yet, in one step, so
+// two processes never both claim one name. false with the cause in error when
+// the name is taken or the file cannot be made.
+bool CreateNewFile(const std::string& path, std::string* error = nullptr);
 std::string CurrentDir();
 
 // The description of the last error number, as the user reads it.
