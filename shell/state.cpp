@@ -28,9 +28,7 @@ void Renew(Window& window) {
 
 void ResetProgramState() {
   ui::ResetForTest();
-  ReportTable.reset();
-  LocalCopyPath.clear();
-  SelectedCount = CurrentPosition = CurrentRow = ScrollGuard = 0;
+  ResetProblemList();
   Renew(frmMainMenu);
   Renew(frmSelUser);
   Renew(frmSelProj);

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +21,44 @@
 #include "screens/pr.h"
 
 namespace {
+
+// The fields of a log line "mm-dd-yyyy hh:mm:ss  PR nnnn was VERB by USER.",
+// numbered as their place in the line: 1 month, 2 day, 3 year, 4-6 the time,
+// 7 the report number, 8 the verb, 9 the user.
+struct LogFields {
+  std::string part[10];
+  const std::string& operator[](int i) const { return part[i]; }
+  const std::string& str(int i) const { return part[i]; }
+};
+
+bool Digits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ParseLog(const std::string& line, LogFields& m) {
+  if (line.size() < 40 || line.substr(19, 5) != "  PR " || line.back() != '.') return false;
+  if (line[2] != '-' || line[5] != '-' || line[10] != ' ' || line[13] != ':' || line[16] != ':') {
+    return false;
+  }
+  m.part[1] = line.substr(0, 2);
+  m.part[2] = line.substr(3, 2);
+  m.part[3] = line.substr(6, 4);
+  m.part[4] = line.substr(11, 2);
+  m.part[5] = line.substr(14, 2);
+  m.part[6] = line.substr(17, 2);
+  const std::size_t was = line.find(" was ", 24);
+  if (was == std::string::npos) return false;
+  m.part[7] = line.substr(24, was - 24);
+  const std::size_t by = line.find(" by ", was + 5);
+  if (by == std::string::npos) return false;
+  m.part[8] = line.substr(was + 5, by - was - 5);
+  m.part[9] = line.substr(by + 4, line.size() - by - 5);
+  for (int i = 1; i <= 7; ++i) {
+    if (!Digits(m.part[i])) return false;
+  }
+  return m.part[7].size() >= 4 && !m.part[8].empty() && !m.part[9].empty() &&
+         std::all_of(m.part[8].begin(), m.part[8].end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
 
 struct Result {
   int status;
@@ -64,7 +101,7 @@ class GeneratorTest : public ProgramTest {
   }
 
   Result Gen(const std::string& args) {
-    const char* bin = std::getenv("FIXWELL_BIN");
+    const char* bin = FIXWELL_BIN_DIR;
     EXPECT_NE(bin, nullptr);
     const std::string command =
         std::string(bin ? bin : ".") + "/fixwell-gen " + args + " 2>&1 >/dev/null";
@@ -190,14 +227,12 @@ TEST_F(GeneratorTest, LogHasOneLinePerStepInDateOrderAsTheSaveWritesIt) {
   MakeHome();
   ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 40 --seed 7").status, 0);
   const Contents c = Read("DEMO");
-  const std::regex shape(
-      R"((\d\d)-(\d\d)-(\d{4}) (\d\d):(\d\d):(\d\d)  PR (\d{4}) was ([a-z]+) by (.+)\.)");
   std::map<int, std::vector<int>> actions;  // by report, in log order
   std::map<int, std::vector<double>> days;
   std::string previousStamp;
   for (const std::string& line : c.log) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+    LogFields m;
+    ASSERT_TRUE(ParseLog(line, m)) << line;
     const int number = std::stoi(m[7]);
     const int action = ActionOf(m[8]);
     ASSERT_GE(number, 1);
@@ -404,7 +439,7 @@ TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
 }
 
 TEST_F(GeneratorTest, HelpAnswersOnStandardOutput) {
-  const char* bin = std::getenv("FIXWELL_BIN");
+  const char* bin = FIXWELL_BIN_DIR;
   ASSERT_NE(bin, nullptr);
   FILE* pipe = popen((std::string(bin) + "/fixwell-gen --help").c_str(), "r");
   ASSERT_NE(pipe, nullptr);

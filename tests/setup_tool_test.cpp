@@ -33,7 +33,7 @@ class SetupToolTest : public ::testing::Test {
 
   // Runs fixwell-setup with the arguments, feeding input on standard input.
   Result Tool(const std::string& args, const std::string& input = "") {
-    const char* bin = std::getenv("FIXWELL_BIN");
+    const char* bin = FIXWELL_BIN_DIR;
     EXPECT_NE(bin, nullptr);
     const std::string command = "printf '%s' '" + input + "' | " + std::string(bin ? bin : ".") +
                                 "/fixwell-setup " + args + " 2>&1";
