@@ -949,7 +949,7 @@ long Table::RecordCount() {
   return t.cachedCount;
 }
 
-Row Table::Read() const {
+const Row& Table::Read() const {
   impl_->RequireRow();
   return impl_->row;
 }

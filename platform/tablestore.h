@@ -103,7 +103,7 @@ class Table {
   bool AtEOF() const;
   long RecordCount();  // counted again only after a write, here or by another workstation
 
-  Row Read() const;  // the current row; throws at BOF or EOF
+  const Row& Read() const;  // the current row; throws at BOF or EOF
   // Inserts a row; text is padded or cut to its width. The cursor stays where it was.
   void Insert(const Row& row);
   void Update(const Row& row);  // replaces the current row
