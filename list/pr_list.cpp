@@ -26,10 +26,10 @@
 #include "shell/statbar.h"
 
 std::unique_ptr<store::Table> ReportTable;
-std::int16_t SelectedCount = 0;
-std::int16_t CurrentPosition = 0;
-std::int16_t CurrentRow = 0;
-std::int16_t ScrollGuard = 0;
+ListPosition SelectedCount = 0;
+ListPosition CurrentPosition = 0;
+ListPosition CurrentRow = 0;
+int ScrollGuard = 0;
 std::string LocalCopyPath;
 
 namespace {
@@ -159,7 +159,7 @@ void OpenProblemList() {
   bar.max = SelectedCount + 1;
   bar.SetValue(1);
   FirstSelected();
-  std::int16_t top = 1, target = 1;
+  ListPosition top = 1, target = 1;
   ShowListPage(top, target);
   ui::Show(frmProbList);
   ui::SetBusy(false);
@@ -191,8 +191,7 @@ void RefreshProblemList() {
     top = n - CurrentRow + 1;
     target = n;
   }
-  std::int16_t t = static_cast<std::int16_t>(top), g = static_cast<std::int16_t>(target);
-  ShowListPage(t, g);
+  ShowListPage(top, target);
   ShowStatus("");
 }
 
@@ -234,9 +233,9 @@ void ApplySortKey() {
   if (ReportTable) ReportTable->SetIndex(SortIndexOf(frmSelect.txtSortKey.Text()));
 }
 
-std::int16_t CountSelected() {
+ListPosition CountSelected() {
   if (!ReportTable) return 0;
-  std::int16_t count = 0;
+  ListPosition count = 0;
   for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
     ReadCurrentReport();
     if (MatchesSelection()) ++count;
@@ -303,8 +302,8 @@ void PreviousSelected() {
 // Position 0 is a real place too (Start Of List current), so a target of 0
 // steps back to it. The ends of the table stop the steps whatever the count
 // says, so a list gone stale never walks past them.
-void MoveToPosition(std::int16_t& target) {
-  target = std::clamp<std::int16_t>(target, 0, static_cast<std::int16_t>(SelectedCount + 1));
+void MoveToPosition(ListPosition& target) {
+  target = std::clamp(target, 0, SelectedCount + 1);
   while (CurrentPosition < target && !AtEnd()) NextSelected();
   while (CurrentPosition > target && !AtStart()) PreviousSelected();
 }
@@ -322,7 +321,7 @@ std::string FormatListLine() {
   return line;
 }
 
-void ShowListPage(std::int16_t& top, std::int16_t& target) {
+void ShowListPage(ListPosition& top, ListPosition& target) {
   if (!ReportTable) return;
   for (int row = 0; row < kListRows; ++row) SetLineHighlight(row, false);
   const bool startShown = top <= 0;
@@ -347,9 +346,9 @@ void ShowListPage(std::int16_t& top, std::int16_t& target) {
     }
   }
   const int lastShown = std::min(top + kLastRow, SelectedCount + 1);
-  target = static_cast<std::int16_t>(std::clamp<int>(target, top, std::max<int>(top, lastShown)));
+  target = std::clamp(target, top, std::max(top, lastShown));
   MoveToPosition(target);
-  CurrentRow = static_cast<std::int16_t>(std::clamp(CurrentPosition - top, 0, kLastRow));
+  CurrentRow = std::clamp(CurrentPosition - top, 0, kLastRow);
   SetLineHighlight(CurrentRow, true);
 }
 

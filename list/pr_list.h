@@ -15,10 +15,13 @@
 // current; its current row is the current report.
 extern std::unique_ptr<store::Table> ReportTable;
 
-extern std::int16_t SelectedCount;    // reports that pass the selection
-extern std::int16_t CurrentPosition;  // 1..SelectedCount; 0 Start Of List, +1 End Of List
-extern std::int16_t CurrentRow;       // the list window row (0..21) of the current line
-extern std::int16_t ScrollGuard;      // writes of the scroll bar by the model are ignored
+// Positions count up to 32767 reports and the End Of List line after them.
+using ListPosition = int;
+
+extern ListPosition SelectedCount;    // reports that pass the selection
+extern ListPosition CurrentPosition;  // 1..SelectedCount; 0 Start Of List, +1 End Of List
+extern ListPosition CurrentRow;       // the list window row (0..21) of the current line
+extern int ScrollGuard;      // writes of the scroll bar by the model are ignored
 extern std::string LocalCopyPath;     // "db" + hhmmss + ".tmp", chosen once per run
 
 // The lines shown in place of a report before the first and after the last.
@@ -42,7 +45,7 @@ void ResetProblemList();
 void ApplySortKey();
 // The reports of the table that pass MatchesSelection; leaves the cursor at
 // the end of the table.
-std::int16_t CountSelected();
+ListPosition CountSelected();
 // Tests ProblemRecord against the criteria of frmSelect.
 bool MatchesSelection();
 // Stepping keeps the cursor on the CurrentPosition-th selected report, at the
@@ -53,14 +56,14 @@ void FirstSelected();
 void NextSelected();
 void PreviousSelected();
 // Steps to a position, kept between 0 and SelectedCount + 1.
-void MoveToPosition(std::int16_t& target);
+void MoveToPosition(ListPosition& target);
 // The list line of ProblemRecord: number, status letter, priority, title,
 // attachment and notify flags and the last transaction's date; 78 characters.
 std::string FormatListLine();
 // Fills the 22 lines from position top (0 or less: "Start Of List" first) and
 // makes target current, kept among the lines shown; both are written back as
 // used.
-void ShowListPage(std::int16_t& top, std::int16_t& target);
+void ShowListPage(ListPosition& top, ListPosition& target);
 // One line down or up, scrolling the lines at the window's edge; the bell at
 // either end of the table.
 void LineDown();

@@ -39,7 +39,7 @@ void ChooseLine(int i) {
   SetLineHighlight(i, true);
   for (int d = i - CurrentRow; d > 0; --d) NextSelected();
   for (int d = i - CurrentRow; d < 0; ++d) PreviousSelected();
-  CurrentRow = static_cast<std::int16_t>(i);
+  CurrentRow = i;
 }
 
 // Only the current line is viewed: a double click on End Of List views when it
@@ -52,10 +52,7 @@ void lblProblem_DblClick(int i) {
 void txt_KeyUp(int keyCode, int shiftState) {
   const int p = CurrentPosition, r = CurrentRow, n = SelectedCount;
   const bool ctrl = (shiftState & ui::shift::Ctrl) != 0;
-  auto show = [](int top, int target) {
-    std::int16_t t = static_cast<std::int16_t>(top), g = static_cast<std::int16_t>(target);
-    ShowListPage(t, g);
-  };
+  auto show = [](ListPosition top, ListPosition target) { ShowListPage(top, target); };
   auto end = [&] { n <= kLastRow ? show(1, n) : show(n - 20, n); };
   switch (keyCode) {
     case ui::key::Down:
@@ -105,9 +102,9 @@ void scrVertical_Change() {
     if (step || (top <= v && v <= top + 20)) {
       StepTo(v);
     } else {
-      std::int16_t newTop = static_cast<std::int16_t>(v);
-      if (n - v < 20) newTop = static_cast<std::int16_t>(n < 21 ? 0 : n - 20);
-      std::int16_t target = static_cast<std::int16_t>(v);
+      ListPosition newTop = v;
+      if (n - v < 20) newTop = n < 21 ? 0 : n - 20;
+      ListPosition target = v;
       ShowListPage(newTop, target);
     }
   }

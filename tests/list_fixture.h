@@ -98,7 +98,7 @@ class ListTest : public ProgramTest {
   }
 
   static void Show(int top, int target) {
-    std::int16_t t = static_cast<std::int16_t>(top), g = static_cast<std::int16_t>(target);
+    ListPosition t = top, g = target;
     ShowListPage(t, g);
   }
 };

@@ -93,8 +93,8 @@ class PageKeyTest : public ProbListTest {
     for (const KeyCase& c : cases) {
       script
           .Then([c] {
-            std::int16_t top = static_cast<std::int16_t>(c.top);
-            std::int16_t target = static_cast<std::int16_t>(c.target);
+            ListPosition top = c.top;
+            ListPosition target = c.target;
             ShowListPage(top, target);
           })
           .Key(c.code, c.shift)
