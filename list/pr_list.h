@@ -21,7 +21,7 @@ using ListPosition = int;
 extern ListPosition SelectedCount;    // reports that pass the selection
 extern ListPosition CurrentPosition;  // 1..SelectedCount; 0 Start Of List, +1 End Of List
 extern ListPosition CurrentRow;       // the list window row (0..21) of the current line
-extern int ScrollGuard;      // writes of the scroll bar by the model are ignored
+extern int ScrollGuard;               // writes of the scroll bar by the model are ignored
 extern std::string LocalCopyPath;     // "db" + hhmmss + ".tmp", chosen once per run
 
 // The lines shown in place of a report before the first and after the last.

@@ -9,7 +9,9 @@
 
 namespace console {
 
-bool IsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool IsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
 
 bool AskSecret(const std::string& prompt, std::string& secret) {
   if (!IsTerminal()) return false;

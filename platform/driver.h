@@ -40,8 +40,8 @@ struct Event {
     MouseMove,  // with the button held: a drag
     WheelUp,
     WheelDown,
-    Resize,     // the terminal changed size
-    Quit,       // the terminal went away (hang-up): end the program
+    Resize,  // the terminal changed size
+    Quit,    // the terminal went away (hang-up): end the program
   };
   Type type = Type::None;
   int code = 0;

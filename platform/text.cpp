@@ -40,10 +40,16 @@ int DecodeOne(std::string_view s, std::size_t i, char32_t& out) {
   return n;
 }
 
-bool IsBlank(char c) { return c == ' '; }
+bool IsBlank(char c) {
+  return c == ' ';
+}
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -144,7 +150,9 @@ std::string Sub(std::string_view s, int pos, int count) {
   return std::string(s.substr(from, length));
 }
 
-std::string Left(std::string_view s, int count) { return Sub(s, 0, count < 0 ? 0 : count); }
+std::string Left(std::string_view s, int count) {
+  return Sub(s, 0, count < 0 ? 0 : count);
+}
 
 std::string PadRight(std::string_view s, int width) {
   std::string out = Left(s, width);
@@ -171,7 +179,9 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) {
+  return TrimRight(TrimLeft(s));
+}
 
 std::string Upper(std::string_view s) {
   std::string out(s);

@@ -35,7 +35,9 @@ std::string Lower(std::string_view s);
 // The collating comparison of names and list entries: letter case and trailing
 // blanks ignored (ASCII case, as the table store does).
 int Collate(std::string_view a, std::string_view b);
-inline bool CollateEqual(std::string_view a, std::string_view b) { return Collate(a, b) == 0; }
+inline bool CollateEqual(std::string_view a, std::string_view b) {
+  return Collate(a, b) == 0;
+}
 
 // Splits at CR LF or LF; a last line without its line end counts.
 std::vector<std::string> SplitLines(std::string_view s);

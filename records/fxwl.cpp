@@ -158,9 +158,13 @@ int CheckCurrentReport() {
   return 0;
 }
 
-void ReadCurrentReport() { ProblemRecord = RecordOf(ReportTable->Read()); }
+void ReadCurrentReport() {
+  ProblemRecord = RecordOf(ReportTable->Read());
+}
 
-void LoadCurrentReport() { ReadCurrentReport(); }
+void LoadCurrentReport() {
+  ReadCurrentReport();
+}
 
 void InsertNewReport(store::Table& shared, PrRecord& record) {
   const long count = shared.RecordCount();
@@ -207,14 +211,17 @@ bool WriteReport() {
 // The data form's fields come with the form; until then the record is
 // written as it stands.
 void RecordToForm() {}
-bool FormToRecord() { return WriteReport(); }
-bool ValidateReportForm() { return true; }
+bool FormToRecord() {
+  return WriteReport();
+}
+bool ValidateReportForm() {
+  return true;
+}
 
 std::string LogLine(int number, int action, const std::string& user) {
-  static constexpr const char* kVerbs[] = {"",         "originated", "assigned",
-                                           "investigated", "resolved", "failed",
-                                           "verified", "postponed",  "closed",
-                                           "modified"};
+  static constexpr const char* kVerbs[] = {"",         "originated", "assigned", "investigated",
+                                           "resolved", "failed",     "verified", "postponed",
+                                           "closed",   "modified"};
   const char* verb = action >= 1 && action <= 9 ? kVerbs[action] : "";
   const fs::Clock now = fs::Now();
   char time[16];
@@ -241,11 +248,10 @@ std::string ReportTextPath(int number) {
 
 std::string FormatReportTexts(const ReportTextSet& texts) {
   std::string content;
-  for (const auto& [marker, body] :
-       {std::pair{kDescriptionMarker, &texts.Description},
-        std::pair{kInvestigationMarker, &texts.Investigation},
-        std::pair{kResolutionMarker, &texts.Resolution},
-        std::pair{kVerificationMarker, &texts.Verification}}) {
+  for (const auto& [marker, body] : {std::pair{kDescriptionMarker, &texts.Description},
+                                     std::pair{kInvestigationMarker, &texts.Investigation},
+                                     std::pair{kResolutionMarker, &texts.Resolution},
+                                     std::pair{kVerificationMarker, &texts.Verification}}) {
     content += marker;
     content += "\r\n";
     content += *body;

@@ -24,6 +24,10 @@ void ReleaseReportLock() {
   ReportLocked = false;
 }
 
-void TileTextWindow() { PlaceTextWindow(frmProbRpt.height); }
+void TileTextWindow() {
+  PlaceTextWindow(frmProbRpt.height);
+}
 
-void MaximizeTextWindow() { PlaceTextWindow(0); }
+void MaximizeTextWindow() {
+  PlaceTextWindow(0);
+}

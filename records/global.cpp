@@ -12,7 +12,9 @@ int CurrentAction = 0;
 bool SelectingAtStartup = false;
 
 // HomeDir may be empty (FXWL_HOME of blanks only): paths then start at "/".
-std::string ProjectDirOf(const std::string& project) { return HomeDir + "/" + project; }
+std::string ProjectDirOf(const std::string& project) {
+  return HomeDir + "/" + project;
+}
 
 std::string ProjectDbPathOf(const std::string& project) {
   return ProjectDirOf(project) + "/" + project + ".MDB";

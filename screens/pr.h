@@ -35,7 +35,8 @@ struct ProbRptForm : ui::Form {
   ui::Control& txtVerDate;
   ui::Control& txtCloser;
   ui::Control& txtCloseDate;
-  std::array<ui::Control*, 6> txtHours;  // estimated 0-2, actual 3-5: investigation, resolution, verification
+  std::array<ui::Control*, 6>
+      txtHours;  // estimated 0-2, actual 3-5: investigation, resolution, verification
   ui::Control& lstPriority;
   ui::Control& lstProbType;
   ui::Control& lstDetect;

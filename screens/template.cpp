@@ -4,4 +4,3 @@
 #include "screens/template.h"
 
 void ShowSetupTemplates() {}
-

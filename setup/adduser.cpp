@@ -4,4 +4,3 @@
 #include "setup/adduser.h"
 
 void ShowSetupUsers() {}
-

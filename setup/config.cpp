@@ -39,8 +39,8 @@ store::TableDef ListTable(const char* name, int width) {
 // Shows a read failure; returns when the user chose Retry, ends the program
 // otherwise.
 void ReadFailed(const std::string& path, const std::string& description) {
-  const std::string message = "An error occured while reading file " + text::MakeValidUtf8(path) +
-                              "\r\n\r\n" + description;
+  const std::string message =
+      "An error occured while reading file " + text::MakeValidUtf8(path) + "\r\n\r\n" + description;
   if (Handler()(message, ui::Buttons::AbortRetryIgnore, "Error") != ui::Answer::Retry) {
     ui::EndProgram(1);
   }
@@ -191,10 +191,18 @@ bool ReadUserRow(const std::string& name, UserRow& row, std::string& passwordHas
   return found;
 }
 
-void ReadProjects() { ReadListTable(SetupDbPath, ProjectTable(), frmSelProj.lstProjects); }
-void ReadPriorities() { ReadListTable(ProjectDbPath, PriorityTable(), frmProbRpt.lstPriority); }
-void ReadProblemTypes() { ReadListTable(ProjectDbPath, PRTypeTable(), frmProbRpt.lstProbType); }
-void ReadDetectMethods() { ReadListTable(ProjectDbPath, DetectTable(), frmProbRpt.lstDetect); }
+void ReadProjects() {
+  ReadListTable(SetupDbPath, ProjectTable(), frmSelProj.lstProjects);
+}
+void ReadPriorities() {
+  ReadListTable(ProjectDbPath, PriorityTable(), frmProbRpt.lstPriority);
+}
+void ReadProblemTypes() {
+  ReadListTable(ProjectDbPath, PRTypeTable(), frmProbRpt.lstProbType);
+}
+void ReadDetectMethods() {
+  ReadListTable(ProjectDbPath, DetectTable(), frmProbRpt.lstDetect);
+}
 
 void ReadWorkflowOptions() {
   ReadWithRetry(ProjectDbPath, WorkflowTable(), [](store::Table& table) {
@@ -206,7 +214,9 @@ void ReadWorkflowOptions() {
   });
 }
 
-bool WriteProjects() { return WriteListTable(SetupDbPath, ProjectTable(), frmSelProj.lstProjects); }
+bool WriteProjects() {
+  return WriteListTable(SetupDbPath, ProjectTable(), frmSelProj.lstProjects);
+}
 bool WritePriorities() {
   return WriteListTable(ProjectDbPath, PriorityTable(), frmProbRpt.lstPriority);
 }
@@ -219,8 +229,8 @@ bool WriteDetectMethods() {
 
 bool WriteWorkflowOptions() {
   const WorkflowRow& w = WorkflowOptions;
-  const store::Row row{{w.AllowWork, w.WhenToClose, w.placeholder1, w.placeholder2,
-                        w.placeholder3, w.placeholder4, w.placeholder5}};
+  const store::Row row{{w.AllowWork, w.WhenToClose, w.placeholder1, w.placeholder2, w.placeholder3,
+                        w.placeholder4, w.placeholder5}};
   try {
     auto table = store::Table::Open(ProjectDbPath, WorkflowTable(), store::Access::ReadWrite);
     table->Write([&] {
@@ -240,8 +250,7 @@ bool WriteWorkflowOptions() {
 void SetDefaultSetup() {
   FillList(frmProbRpt.lstDetect, {"Beta Test", "Code Review", "Customer Report", "Design Review",
                                   "Integration Test", "Module Test", "System Test"});
-  FillList(frmProbRpt.lstPriority,
-           {"1 Blocking", "2 Critical", "3 Major", "4 Minor", "5 Trivial"});
+  FillList(frmProbRpt.lstPriority, {"1 Blocking", "2 Critical", "3 Major", "4 Minor", "5 Trivial"});
   FillList(frmProbRpt.lstProbType, {"Documentation", "Hardware", "Software"});
   WorkflowOptions.AllowWork = 0;
   WorkflowOptions.WhenToClose = kCloseSeparately;

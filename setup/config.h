@@ -60,6 +60,6 @@ bool IsValidProjectName(const std::string& name);
 // How setup-table failures reach the user. The program asks in a message box;
 // the setup tool sets a handler that prints the message and answers Abort. An
 // empty handler restores the message box.
-using FailureHandler =
-    std::function<ui::Answer(const std::string& message, ui::Buttons buttons, const std::string& title)>;
+using FailureHandler = std::function<ui::Answer(const std::string& message, ui::Buttons buttons,
+                                                const std::string& title)>;
 void SetFailureHandler(FailureHandler handler);

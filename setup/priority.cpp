@@ -4,4 +4,3 @@
 #include "setup/priority.h"
 
 void ShowSetupPriorities() {}
-

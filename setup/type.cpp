@@ -6,4 +6,3 @@
 void ShowSetupProbTypes() {}
 
 void ShowSetupDetect() {}
-

@@ -48,61 +48,63 @@ struct MenuDesign {
 
 // The menu tree in menu-bar order; "-" is a separator.
 constexpr MenuDesign kMenus[] = {
-    // name                 parent          caption                shortcut  enabled
-    {"menuEditPR", "", "&EditPR", "", true},
-    {"menuOriginate", "menuEditPR", "&New", "", true},
-    {"menuSep1", "menuEditPR", "-", "", true},
-    {"menuAssign", "menuEditPR", "&Assign", "", true},
-    {"menuPostpone", "menuEditPR", "&Postpone", "", true},
-    {"menuInvestigate", "menuEditPR", "&Investigate", "", true},
-    {"menuResolve", "menuEditPR", "&Resolve", "", true},
-    {"menuVerify", "menuEditPR", "&Verify", "", true},
-    {"menuFail", "menuEditPR", "&Fail", "", true},
-    {"menuClose", "menuEditPR", "&Close", "", true},
-    {"menuSep2", "menuEditPR", "-", "", true},
-    {"menuModify", "menuEditPR", "&Modify", "", true},
-    {"menuView", "", "&View", "", true},
-    {"menuSelect", "", "&Select", "", true},
-    {"menuProject", "", "&Projects", "", true},
-    {"menuReport", "", "&Reports", "", true},
-    {"menuSetup", "", "Se&tup", "", true},
-    {"menuSetupUsers", "menuSetup", "&Users", "", true},
-    {"menuSetupProjects", "menuSetup", "Pro&jects", "", true},
-    {"menuSep3", "menuSetup", "-", "", true},
-    {"menuSetupPriorities", "menuSetup", "&Priorities", "", true},
-    {"menuSetupProbTypes", "menuSetup", "Problem T&ypes", "", true},
-    {"menuSetupDetect", "menuSetup", "&Detection Methods", "", true},
-    {"menuSetupTemplates", "menuSetup", "&Templates", "", true},
-    {"menuSetupWorkflow", "menuSetup", "&Workflow", "", true},
-    {"menuSpace1", "", "               ", "", true},
-    {"menuAbout", "", "&About", "", true},
-    {"menuExit", "", "E&xit", "", true},
-    {"menuSave", "", "&Save", "", true},
-    {"menuEdit", "", "&Edit", "", false},
-    {"menuEditCopy", "menuEdit", "&Copy", "Ctrl+C", true},
-    {"menuEditCut", "menuEdit", "Cu&t", "Ctrl+X", true},
-    {"menuEditPaste", "menuEdit", "&Paste", "Ctrl+V", true},
-    {"menuEditDelete", "menuEdit", "&Delete", "", true},
-    {"menuEditPasteFile", "menuEdit", "Paste &File", "", true},
-    {"menuWindow", "", "&Window", "", true},
-    {"menuWinData", "menuWindow", "&1 Data", "", true},
-    {"menuWinDes", "menuWindow", "&2 Description", "", true},
-    {"menuWinInv", "menuWindow", "&3 Investigation", "", false},
-    {"menuWinRes", "menuWindow", "&4 Resolution", "", false},
-    {"menuWinVer", "menuWindow", "&5 Verification", "", false},
-    {"menuWinSep1", "menuWindow", "-", "", true},
-    {"menuWinMinMax", "menuWindow", "&MinMax", "Ctrl+M", true},
-    {"menuSpace2", "", "                    ", "", true},
-    {"menuSpace3", "", "                    ", "", true},
-    {"menuSpace4", "", "    ", "", true},
-    {"menuCancel", "", "&Cancel", "", true},
-    {"menuNext", "", "&Next", "", true},
-    {"menuPrevious", "", "&Previous", "", true},
-    {"menuPrintPR", "", "Prin&t", "", true},
-    {"menuList", "", "&List", "", true},
+    // clang-format off
+    // name                 parent        caption                 shortcut  enabled
+    {"menuEditPR",          "",           "&EditPR",              "",       true},
+    {"menuOriginate",       "menuEditPR", "&New",                 "",       true},
+    {"menuSep1",            "menuEditPR", "-",                    "",       true},
+    {"menuAssign",          "menuEditPR", "&Assign",              "",       true},
+    {"menuPostpone",        "menuEditPR", "&Postpone",            "",       true},
+    {"menuInvestigate",     "menuEditPR", "&Investigate",         "",       true},
+    {"menuResolve",         "menuEditPR", "&Resolve",             "",       true},
+    {"menuVerify",          "menuEditPR", "&Verify",              "",       true},
+    {"menuFail",            "menuEditPR", "&Fail",                "",       true},
+    {"menuClose",           "menuEditPR", "&Close",               "",       true},
+    {"menuSep2",            "menuEditPR", "-",                    "",       true},
+    {"menuModify",          "menuEditPR", "&Modify",              "",       true},
+    {"menuView",            "",           "&View",                "",       true},
+    {"menuSelect",          "",           "&Select",              "",       true},
+    {"menuProject",         "",           "&Projects",            "",       true},
+    {"menuReport",          "",           "&Reports",             "",       true},
+    {"menuSetup",           "",           "Se&tup",               "",       true},
+    {"menuSetupUsers",      "menuSetup",  "&Users",               "",       true},
+    {"menuSetupProjects",   "menuSetup",  "Pro&jects",            "",       true},
+    {"menuSep3",            "menuSetup",  "-",                    "",       true},
+    {"menuSetupPriorities", "menuSetup",  "&Priorities",          "",       true},
+    {"menuSetupProbTypes",  "menuSetup",  "Problem T&ypes",       "",       true},
+    {"menuSetupDetect",     "menuSetup",  "&Detection Methods",   "",       true},
+    {"menuSetupTemplates",  "menuSetup",  "&Templates",           "",       true},
+    {"menuSetupWorkflow",   "menuSetup",  "&Workflow",            "",       true},
+    {"menuSpace1",          "",           "               ",      "",       true},
+    {"menuAbout",           "",           "&About",               "",       true},
+    {"menuExit",            "",           "E&xit",                "",       true},
+    {"menuSave",            "",           "&Save",                "",       true},
+    {"menuEdit",            "",           "&Edit",                "",       false},
+    {"menuEditCopy",        "menuEdit",   "&Copy",                "Ctrl+C", true},
+    {"menuEditCut",         "menuEdit",   "Cu&t",                 "Ctrl+X", true},
+    {"menuEditPaste",       "menuEdit",   "&Paste",               "Ctrl+V", true},
+    {"menuEditDelete",      "menuEdit",   "&Delete",              "",       true},
+    {"menuEditPasteFile",   "menuEdit",   "Paste &File",          "",       true},
+    {"menuWindow",          "",           "&Window",              "",       true},
+    {"menuWinData",         "menuWindow", "&1 Data",              "",       true},
+    {"menuWinDes",          "menuWindow", "&2 Description",       "",       true},
+    {"menuWinInv",          "menuWindow", "&3 Investigation",     "",       false},
+    {"menuWinRes",          "menuWindow", "&4 Resolution",        "",       false},
+    {"menuWinVer",          "menuWindow", "&5 Verification",      "",       false},
+    {"menuWinSep1",         "menuWindow", "-",                    "",       true},
+    {"menuWinMinMax",       "menuWindow", "&MinMax",              "Ctrl+M", true},
+    {"menuSpace2",          "",           "                    ", "",       true},
+    {"menuSpace3",          "",           "                    ", "",       true},
+    {"menuSpace4",          "",           "    ",                 "",       true},
+    {"menuCancel",          "",           "&Cancel",              "",       true},
+    {"menuNext",            "",           "&Next",                "",       true},
+    {"menuPrevious",        "",           "&Previous",            "",       true},
+    {"menuPrintPR",         "",           "Prin&t",               "",       true},
+    {"menuList",            "",           "&List",                "",       true},
+    // clang-format on
 };
 
-constexpr const char* kListTitles[] = {"menuEditPR", "menuView",   "menuSelect",
+constexpr const char* kListTitles[] = {"menuEditPR",  "menuView",   "menuSelect",
                                        "menuProject", "menuReport", "menuSetup",
                                        "menuSpace1",  "menuAbout",  "menuExit"};
 constexpr const char* kEditTitles[] = {"menuSave",   "menuEdit",   "menuWindow", "menuSpace2",
@@ -110,7 +112,9 @@ constexpr const char* kEditTitles[] = {"menuSave",   "menuEdit",   "menuWindow",
 constexpr const char* kViewTitles[] = {"menuEditPR", "menuWindow",   "menuList",
                                        "menuNext",   "menuPrevious", "menuPrintPR"};
 
-ui::MenuItem& Item(const char* name) { return frmMainMenu.menu[name]; }
+ui::MenuItem& Item(const char* name) {
+  return frmMainMenu.menu[name];
+}
 
 template <std::size_t N>
 void SetTitles(const char* const (&titles)[N], bool show) {
@@ -134,7 +138,9 @@ std::string* TextOfCaption(const std::string& caption) {
   return nullptr;
 }
 
-bool HasCurrentReport() { return ReportTable && !ReportTable->AtBOF() && !ReportTable->AtEOF(); }
+bool HasCurrentReport() {
+  return ReportTable && !ReportTable->AtBOF() && !ReportTable->AtEOF();
+}
 
 // Offers the report commands that fit the current report's state; the full
 // rules of each command still apply when it runs.
@@ -156,13 +162,26 @@ void menuEditPR_Click() {
         offered.insert(offered.end(), {"menuInvestigate", "menuResolve"});
       }
       break;
-    case kAssigned: offered = {"menuPostpone", "menuInvestigate", "menuResolve"}; break;
-    case kInvestigated: offered = {"menuPostpone", "menuResolve"}; break;
-    case kResolved: offered = {"menuVerify", "menuFail"}; break;
-    case kFailed: offered = {"menuResolve"}; break;
-    case kVerified: offered = {"menuClose"}; break;
-    case kPostponed: offered = {"menuAssign"}; break;
-    default: break;
+    case kAssigned:
+      offered = {"menuPostpone", "menuInvestigate", "menuResolve"};
+      break;
+    case kInvestigated:
+      offered = {"menuPostpone", "menuResolve"};
+      break;
+    case kResolved:
+      offered = {"menuVerify", "menuFail"};
+      break;
+    case kFailed:
+      offered = {"menuResolve"};
+      break;
+    case kVerified:
+      offered = {"menuClose"};
+      break;
+    case kPostponed:
+      offered = {"menuAssign"};
+      break;
+    default:
+      break;
   }
   for (const char* name : offered) Item(name).enabled = true;
 }
@@ -231,9 +250,13 @@ void menuEditCut_Click() {
   frmEditWin.txtInfo.SetSelText("");
 }
 
-void menuEditPaste_Click() { frmEditWin.txtInfo.SetSelText(ui::Clipboard()); }
+void menuEditPaste_Click() {
+  frmEditWin.txtInfo.SetSelText(ui::Clipboard());
+}
 
-void menuEditDelete_Click() { frmEditWin.txtInfo.SetSelText(""); }
+void menuEditDelete_Click() {
+  frmEditWin.txtInfo.SetSelText("");
+}
 
 // Inserts a file's lines, each preceded by a line break, in place of the
 // selection.
@@ -343,9 +366,15 @@ void WireMenus() {
 
 }  // namespace
 
-void SetListMenus(bool show) { SetTitles(kListTitles, show); }
-void SetEditMenus(bool show) { SetTitles(kEditTitles, show); }
-void SetViewMenus(bool show) { SetTitles(kViewTitles, show); }
+void SetListMenus(bool show) {
+  SetTitles(kListTitles, show);
+}
+void SetEditMenus(bool show) {
+  SetTitles(kEditTitles, show);
+}
+void SetViewMenus(bool show) {
+  SetTitles(kViewTitles, show);
+}
 
 void EnterListMode() {
   SetEditMenus(false);
@@ -387,9 +416,9 @@ void ReturnToList() {
   SetEditMenus(false);
   SetViewMenus(false);
   SetListMenus(true);
-  for (ui::Control* field : {frmProbRpt.txtHours[3], frmProbRpt.txtHours[4],
-                             frmProbRpt.txtHours[5], &frmProbRpt.txtInvDate,
-                             &frmProbRpt.txtResDate, &frmProbRpt.txtVerDate}) {
+  for (ui::Control* field :
+       {frmProbRpt.txtHours[3], frmProbRpt.txtHours[4], frmProbRpt.txtHours[5],
+        &frmProbRpt.txtInvDate, &frmProbRpt.txtResDate, &frmProbRpt.txtVerDate}) {
     field->visible = true;
   }
   ClearDataForm();
@@ -427,8 +456,7 @@ void SaveReport() {
   }
   ShowStatus("");
   if (CurrentAction == 1) {
-    ui::MsgBox("Your problem report has been assigned number " +
-               NumberText(ProblemRecord.Number));
+    ui::MsgBox("Your problem report has been assigned number " + NumberText(ProblemRecord.Number));
   }
   AppendLogLine();
   ShowStatus("Updating problem list");

@@ -75,16 +75,20 @@ void LoadProject() {
   ShowStatus("");
 }
 
+constexpr const char* kNote =
+    "Note: To select project automatically set environment variable FXWL_PROJECT.";
+
 SelProjForm::SelProjForm()
     : ui::Form("frmSelProj", "Select Project", 3, 18, 18, 42,
                {
-                   // name         kind                row col  h   w  tab caption
-                   {"lstProjects", ui::Kind::ListBox, 3, 5, 9, 12, 0, ""},
-                   {"cmdProjOK", ui::Kind::Button, 9, 22, 3, 12, 1, "&OK"},
-                   {"Label1", ui::Kind::Label, 1, 5, 1, 12, 2, "Project Name"},
-                   {"txtProject", ui::Kind::TextBox, 1, 18, 1, 8, 3, ""},
-                   {"Label2", ui::Kind::Label, 13, 1, 2, 38, 4,
-                    "Note: To select project automatically set environment variable FXWL_PROJECT."},
+                   // clang-format off
+                   // name         kind               row col h w   tab caption
+                   {"lstProjects", ui::Kind::ListBox, 3, 5,  9, 12, 0, ""},
+                   {"cmdProjOK",   ui::Kind::Button,  9, 22, 3, 12, 1, "&OK"},
+                   {"Label1",      ui::Kind::Label,   1, 5,  1, 12, 2, "Project Name"},
+                   {"txtProject",  ui::Kind::TextBox, 1, 18, 1, 8,  3, ""},
+                   {"Label2",      ui::Kind::Label,  13, 1,  2, 38, 4, kNote},
+                   // clang-format on
                }),
       lstProjects((*this)["lstProjects"]),
       cmdProjOK((*this)["cmdProjOK"]),

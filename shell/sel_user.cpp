@@ -58,18 +58,22 @@ bool IsListedUser(const std::string& name) {
   return false;
 }
 
+constexpr const char* kNote =
+    "Note: to select user automatically set environment variable FXWL_USER.";
+
 SelUserForm::SelUserForm()
     : ui::Form("frmSelUser", "Fixwell", 0, 0, 25, 80,
                {
-                   // name      kind                row col  h   w  tab caption
-                   {"Label1", ui::Kind::Label, 1, 2, 1, 15, 2, "User List"},
-                   {"lstUsers", ui::Kind::ListBox, 2, 2, 20, 30, 0, ""},
-                   {"Label2", ui::Kind::Label, 6, 37, 1, 9, 3, "User Name"},
-                   {"txtUser", ui::Kind::TextBox, 6, 47, 1, 25, 1, ""},
-                   {"cmdUserOk", ui::Kind::Button, 9, 37, 3, 12, 4, "OK"},
-                   {"cmdExit", ui::Kind::Button, 9, 52, 3, 12, 6, "EXIT"},
-                   {"Label3", ui::Kind::Label, 13, 37, 2, 35, 5,
-                    "Note: to select user automatically set environment variable FXWL_USER."},
+                   // clang-format off
+                   // name       kind               row col h  w   tab caption
+                   {"Label1",    ui::Kind::Label,   1, 2,  1,  15, 2, "User List"},
+                   {"lstUsers",  ui::Kind::ListBox, 2, 2,  20, 30, 0, ""},
+                   {"Label2",    ui::Kind::Label,   6, 37, 1,  9,  3, "User Name"},
+                   {"txtUser",   ui::Kind::TextBox, 6, 47, 1,  25, 1, ""},
+                   {"cmdUserOk", ui::Kind::Button,  9, 37, 3,  12, 4, "OK"},
+                   {"cmdExit",   ui::Kind::Button,  9, 52, 3,  12, 6, "EXIT"},
+                   {"Label3",    ui::Kind::Label,  13, 37, 2,  35, 5, kNote},
+                   // clang-format on
                }),
       Label1((*this)["Label1"]),
       lstUsers((*this)["lstUsers"]),

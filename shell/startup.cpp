@@ -30,7 +30,9 @@ std::string EnvProject;
 
 constexpr int kSignOnTries = 3;
 
-std::string EnvValue(const char* name) { return fs::Env(name).value_or(""); }
+std::string EnvValue(const char* name) {
+  return fs::Env(name).value_or("");
+}
 
 [[noreturn]] void Fatal(const std::string& message) {
   ui::MsgBox(message, ui::Buttons::Ok, "FATAL ERROR");

@@ -30,8 +30,9 @@ TEST_F(CapacityTest, AFullProjectListsToItsEndAndRefusesAnotherReport) {
                        "hold.",
                    ui::Answer::Ok, "Error");
   EXPECT_FALSE(WriteReport());
-  EXPECT_EQ(store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly)->RecordCount(),
-            kMaxReports);
+  EXPECT_EQ(
+      store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly)->RecordCount(),
+      kMaxReports);
 }
 
 }  // namespace

@@ -45,14 +45,15 @@ TEST_F(ConfigTest, NewProjectStartsWithTheDefaultListsSortedAndSeparateSteps) {
   ReadProblemTypes();
   ReadDetectMethods();
   ReadWorkflowOptions();
-  EXPECT_EQ(Items(frmProbRpt.lstPriority),
-            (std::vector<std::string>{"1 Blocking", "2 Critical", "3 Major", "4 Minor", "5 Trivial"}));
+  EXPECT_EQ(
+      Items(frmProbRpt.lstPriority),
+      (std::vector<std::string>{"1 Blocking", "2 Critical", "3 Major", "4 Minor", "5 Trivial"}));
   EXPECT_EQ(Items(frmProbRpt.lstProbType),
             (std::vector<std::string>{"Documentation", "Hardware", "Software"}));
-  EXPECT_EQ(Items(frmProbRpt.lstDetect),
-            (std::vector<std::string>{"Beta Test", "Code Review", "Customer Report",
-                                      "Design Review", "Integration Test", "Module Test",
-                                      "System Test"}));
+  EXPECT_EQ(
+      Items(frmProbRpt.lstDetect),
+      (std::vector<std::string>{"Beta Test", "Code Review", "Customer Report", "Design Review",
+                                "Integration Test", "Module Test", "System Test"}));
   EXPECT_EQ(WorkflowOptions.AllowWork, 0);
   EXPECT_EQ(WorkflowOptions.WhenToClose, kCloseSeparately);
   EXPECT_EQ(Rows(PrDataTable()), 0);
@@ -135,7 +136,8 @@ TEST_F(ConfigTest, ProjectWithoutSetupTablesLoadsEmptyListsAndWritesNothing) {
   EXPECT_EQ(WorkflowOptions.WhenToClose, 4);
   EXPECT_EQ(std::filesystem::last_write_time(ProjectDbPath), before);
   EXPECT_EQ(std::filesystem::file_size(ProjectDbPath), size);
-  EXPECT_FALSE(store::Table::Open(ProjectDbPath, PriorityTable(), store::Access::ReadOnly)->Exists());
+  EXPECT_FALSE(
+      store::Table::Open(ProjectDbPath, PriorityTable(), store::Access::ReadOnly)->Exists());
 }
 
 TEST_F(ConfigTest, RetryAfterTheCauseIsRemovedLoadsTheListOnce) {
@@ -153,9 +155,8 @@ TEST_F(ConfigTest, RetryAfterTheCauseIsRemovedLoadsTheListOnce) {
   });
   ReadPriorities();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].rfind("Error|An error occured while reading file " + ProjectDbPath +
-                                  "\r\n\r\n",
-                              0),
+  EXPECT_EQ(messages[0].rfind(
+                "Error|An error occured while reading file " + ProjectDbPath + "\r\n\r\n", 0),
             0u)
       << messages[0];
   EXPECT_EQ(frmProbRpt.lstPriority.ListCount(), 5);
@@ -164,8 +165,9 @@ TEST_F(ConfigTest, RetryAfterTheCauseIsRemovedLoadsTheListOnce) {
 TEST_F(ConfigTest, AbortingAReadErrorEndsTheProgramWithoutWriting) {
   UseProject("GONE");
   const std::string description = ReadFailure(ProjectDbPath, PriorityTable());
-  script.ExpectBox("An error occured while reading file " + ProjectDbPath + "\r\n\r\n" + description,
-                   ui::Answer::Abort, "Error");
+  script.ExpectBox(
+      "An error occured while reading file " + ProjectDbPath + "\r\n\r\n" + description,
+      ui::Answer::Abort, "Error");
   EXPECT_THROW(ReadPriorities(), ui::ProgramEnd);
   EXPECT_FALSE(std::filesystem::exists(ProjectDbPath));
   EXPECT_FALSE(std::filesystem::exists(ProjectDirOf("GONE")));
@@ -177,9 +179,9 @@ TEST_F(ConfigTest, DamagedSetupDatabaseIsReportedForEveryAnswerButRetry) {
     HomeDir = Home();
     SetupDbPath = SetupDb();
     const std::string description = ReadFailure(SetupDbPath, UserTable());
-    script.ExpectBox("An error occured while reading file " + SetupDbPath + "\r\n\r\n" +
-                         description,
-                     answer, "Error");
+    script.ExpectBox(
+        "An error occured while reading file " + SetupDbPath + "\r\n\r\n" + description, answer,
+        "Error");
     EXPECT_THROW(ReadUsers(), ui::ProgramEnd);
   }
 }
@@ -190,9 +192,9 @@ TEST(ProjectNames, OnlyPlainDirectoryNamesOfEightCharactersAreProjects) {
     bool valid;
   };
   const Case cases[] = {
-      {"ALPHA", true},     {"A", true},          {"PROJ_1", true}, {"X-RAY", true},
-      {"ABCDEFGH", true},  {"ABCDEFGHI", false}, {"", false},      {"..", false},
-      {"A/B", false},      {"-RF", false},       {"A B", false},   {"ÄPFEL", false},
+      {"ALPHA", true},    {"A", true},          {"PROJ_1", true}, {"X-RAY", true},
+      {"ABCDEFGH", true}, {"ABCDEFGHI", false}, {"", false},      {"..", false},
+      {"A/B", false},     {"-RF", false},       {"A B", false},   {"ÄPFEL", false},
       {"ALPHA\n", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidProjectName(c.name), c.valid) << c.name;

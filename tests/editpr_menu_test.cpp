@@ -39,8 +39,8 @@ TEST_F(EditPRMenuTest, OpenedOnAnAssignedReportItOffersPostponeInvestigateResolv
       .Menu("menuEditPR")
       .Then([this] {
         ExpectScreen("editpr_assigned", ui::ScreenText());
-        for (const char* item : {"menuPostpone", "menuInvestigate", "menuResolve", "menuModify",
-                                 "menuOriginate"}) {
+        for (const char* item :
+             {"menuPostpone", "menuInvestigate", "menuResolve", "menuModify", "menuOriginate"}) {
           EXPECT_TRUE(frmMainMenu.menu[item].enabled) << item;
         }
         for (const char* item : {"menuAssign", "menuVerify", "menuFail", "menuClose"}) {

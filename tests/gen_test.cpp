@@ -57,7 +57,8 @@ bool ParseLog(const std::string& line, LogFields& m) {
     if (!Digits(m.part[i])) return false;
   }
   return m.part[7].size() >= 4 && !m.part[8].empty() && !m.part[9].empty() &&
-         std::all_of(m.part[8].begin(), m.part[8].end(), [](char c) { return c >= 'a' && c <= 'z'; });
+         std::all_of(m.part[8].begin(), m.part[8].end(),
+                     [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 struct Result {

@@ -136,10 +136,9 @@ TEST_F(MainMenuTest, WindowMenuOffersTheTextsTheActionMayShow) {
     int action;
     bool inv, res, ver;
   };
-  const Case cases[] = {{0, true, true, true},   {1, false, false, false},
-                        {2, false, false, false}, {3, true, false, false},
-                        {4, true, true, false},   {5, true, true, true},
-                        {6, true, true, true},    {9, true, true, true}};
+  const Case cases[] = {{0, true, true, true},   {1, false, false, false}, {2, false, false, false},
+                        {3, true, false, false}, {4, true, true, false},   {5, true, true, true},
+                        {6, true, true, true},   {9, true, true, true}};
   for (const Case& c : cases) {
     CurrentAction = c.action;
     frmMainMenu.menuWindow.onClick();

@@ -147,9 +147,9 @@ TEST_F(RecordsTest, AFailedWriteSaysWhichFileAndWhyAndKeepsTheRecord) {
   ASSERT_FALSE(description.empty());
   CurrentAction = 9;
   ProblemRecord.Title = "changed";
-  script.ExpectBox("Problem report 0001 could not be saved to file " + ProjectDbPath + "\r\n\r\n" +
-                       description,
-                   ui::Answer::Ok, "Error");
+  script.ExpectBox(
+      "Problem report 0001 could not be saved to file " + ProjectDbPath + "\r\n\r\n" + description,
+      ui::Answer::Ok, "Error");
   EXPECT_FALSE(WriteReport());
   EXPECT_EQ(ProblemRecord.Title, "changed");  // still there for the retry
   EXPECT_EQ(ProblemRecord.Number, 1);
@@ -159,10 +159,9 @@ TEST_F(RecordsTest, AMissingRowIsReportedNotInserted) {
   ASSERT_EQ(Originate("only"), 1);
   CurrentAction = 2;
   ProblemRecord.Number = 7;
-  script.ExpectBox(
-      "Problem report 0007 could not be saved to file " + ProjectDbPath +
-          "\r\n\r\nThe report is not in the file.",
-      ui::Answer::Ok, "Error");
+  script.ExpectBox("Problem report 0007 could not be saved to file " + ProjectDbPath +
+                       "\r\n\r\nThe report is not in the file.",
+                   ui::Answer::Ok, "Error");
   EXPECT_FALSE(WriteReport());
   EXPECT_EQ(SharedNumbers(), std::vector<int>{1});
 }
@@ -197,8 +196,7 @@ TEST(ReportTexts, ReadingBackFollowsTheMarkersExactly) {
        {"$DESCRIPTION:", "$investigation:", " $INVESTIGATION:", "$INVESTIGATION: "},
        {"$investigation:\r\n $INVESTIGATION:\r\n$INVESTIGATION: ", "", "", ""}},
       {"no marker ends the verification",
-       {"$DESCRIPTION:", "$INVESTIGATION:", "$RESOLUTION:", "$VERIFICATION:", "v",
-        "$DESCRIPTION:"},
+       {"$DESCRIPTION:", "$INVESTIGATION:", "$RESOLUTION:", "$VERIFICATION:", "v", "$DESCRIPTION:"},
        {"", "", "", "v\r\n$DESCRIPTION:"}},
       {"a file without the description marker gives four empty texts",
        {"$INVESTIGATION:", "i", "$RESOLUTION:", "r"},
@@ -269,7 +267,8 @@ TEST_F(RecordsTest, TheHeldEditLockWritesTheTextsAndKeepsHoldingTheReport) {
 TEST_F(RecordsTest, LogLineHasTheDateTimeNumberVerbAndUser) {
   fs::SetClockForTest(fs::Clock{1995, 3, 15, 14, 2, 33});
   EXPECT_EQ(LogLine(7, 2, "SMITH"), "03-15-1995 14:02:33  PR 0007 was assigned by SMITH.");
-  EXPECT_EQ(LogLine(12345, 9, "Alice   "), "03-15-1995 14:02:33  PR 12345 was modified by Alice   .");
+  EXPECT_EQ(LogLine(12345, 9, "Alice   "),
+            "03-15-1995 14:02:33  PR 12345 was modified by Alice   .");
   ProblemRecord.Number = 1;
   CurrentAction = 1;
   ASSERT_TRUE(AppendLogLine());

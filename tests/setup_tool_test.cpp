@@ -25,8 +25,8 @@ class SetupToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::temp_directory_path() /
-            ("fixwell-setup-" + std::string(
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("fixwell-setup-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(home_);
   }
   void TearDown() override { std::filesystem::remove_all(home_); }
@@ -83,9 +83,8 @@ TEST_F(SetupToolTest, FirstUserHoldsEveryPrivilegeAndAHashedPassword) {
 }
 
 TEST_F(SetupToolTest, ProjectGetsItsDirectoryDatabaseAndDefaultSetup) {
-  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin --project beta", "pw\n")
-                .status,
-            0);
+  ASSERT_EQ(
+      Tool("--home " + Home() + " --user admin --password-stdin --project beta", "pw\n").status, 0);
   ASSERT_EQ(Tool("--home " + Home() + "/ --project ALPHA").status, 0);
   EXPECT_EQ(Projects(), (std::vector<std::string>{"ALPHA   ", "BETA    "}));
   const std::string db = Home() + "/ALPHA/ALPHA.MDB";
@@ -102,9 +101,9 @@ TEST_F(SetupToolTest, ProjectGetsItsDirectoryDatabaseAndDefaultSetup) {
 }
 
 TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
-  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin --project ALPHA", "pw\n")
-                .status,
-            0);
+  ASSERT_EQ(
+      Tool("--home " + Home() + " --user admin --password-stdin --project ALPHA", "pw\n").status,
+      0);
   const auto stamp = std::filesystem::last_write_time(SetupDb());
   struct Case {
     std::string args;

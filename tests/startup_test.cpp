@@ -58,8 +58,8 @@ TEST(HomeDirectory, LeadingBlanksAndOneTrailingSlashGoAndCaseStays) {
     const char* home;
   };
   const Case cases[] = {
-      {"/srv/fx/", "/srv/fx"}, {"   ", ""},         {"  /Srv/Fx", "/Srv/Fx"},
-      {"/srv/fx//", "/srv/fx/"}, {"/", ""},        {"relative/dir", "relative/dir"},
+      {"/srv/fx/", "/srv/fx"},   {"   ", ""}, {"  /Srv/Fx", "/Srv/Fx"},
+      {"/srv/fx//", "/srv/fx/"}, {"/", ""},   {"relative/dir", "relative/dir"},
   };
   for (const Case& c : cases) EXPECT_EQ(HomeDirFrom(c.value), c.home) << c.value;
 }
@@ -218,7 +218,8 @@ TEST_F(StartUpTest, NoProjectsAsksToCreateOneUntilCancelled) {
   MakeSetupDatabase({{"Alice"}});
   ExpectPassword("Alice");
   script.ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Ok)
-      .ExpectBox("Projects are added with the setup tool:\r\nfixwell-setup --home DIR --project NAME")
+      .ExpectBox(
+          "Projects are added with the setup tool:\r\nfixwell-setup --home DIR --project NAME")
       .ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Cancel);
   EXPECT_EQ(RunStartUp(), 0);
 }
@@ -237,8 +238,7 @@ TEST_F(StartUpTest, MainWindowIsInListModeAndExitEndsTheProgram) {
   SetEnv("FXWL_USER", "alice");
   SetEnv("FXWL_PROJECT", "ALPHA");
   ExpectPassword("Alice");
-  script.Then([this] { ExpectScreen("main_window", ui::ScreenText()); })
-      .Menu("menuExit");
+  script.Then([this] { ExpectScreen("main_window", ui::ScreenText()); }).Menu("menuExit");
   EXPECT_EQ(RunProgram(), 0);
   EXPECT_TRUE(frmMainMenu.menuEditPR.visible);
   EXPECT_FALSE(frmMainMenu.menuSave.visible);
@@ -284,18 +284,18 @@ TEST_F(StartUpTest, MissingProjectDatabaseIsReportedAndNotCreated) {
   } catch (const store::Error& e) {
     description = e.description;
   }
-  script.ExpectBox("An error occured while reading file " + Home() + "/BETA/BETA.MDB\r\n\r\n" +
-                       description,
-                   ui::Answer::Abort, "Error");
+  script.ExpectBox(
+      "An error occured while reading file " + Home() + "/BETA/BETA.MDB\r\n\r\n" + description,
+      ui::Answer::Abort, "Error");
   EXPECT_EQ(RunStartUp(), 1);
   EXPECT_FALSE(std::filesystem::exists(Home() + "/BETA"));
 }
 
 TEST_F(StartUpTest, SetupDatabaseWithoutItsTablesIsRefused) {
   store::Table::Open(SetupDb(), ProjectTable());
-  script.ExpectBox("An error occured while reading file " + SetupDb() +
-                       "\r\n\r\nThe table User does not exist.",
-                   ui::Answer::Ignore, "Error");
+  script.ExpectBox(
+      "An error occured while reading file " + SetupDb() + "\r\n\r\nThe table User does not exist.",
+      ui::Answer::Ignore, "Error");
   EXPECT_EQ(RunStartUp(), 1);
 }
 

@@ -69,14 +69,6 @@ struct Options {
   std::uint64_t seed = 1;
 };
 
-struct Failure {
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& message) {
-  throw Failure{message};
-}
-
 // A whole decimal number in [low, high], or nullopt.
 std::optional<std::int64_t> Number(const std::string& s, std::int64_t low, std::int64_t high) {
   if (s.empty() || s.size() > 19) return std::nullopt;
@@ -742,32 +734,15 @@ std::pair<int, int> Generate(const Options& options) {
 int Run(const Options& options) {
   UseHome(options.home);
   PrintSetupFailures("fixwell-gen");
-  try {
+  return RunTool("fixwell-gen", [&] {
     const auto [first, last] = Generate(options);
     std::cout << "fixwell-gen: project " << CurrentProject << ": reports " << NumberText(first)
               << " to " << NumberText(last) << " added\n";
-  } catch (const Failure& failure) {
-    std::cerr << "fixwell-gen: " << failure.message << "\n";
-    return 1;
-  } catch (const ui::ProgramEnd&) {
-    return 1;  // the failure has been printed by the handler
-  }
-  return 0;
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage;
-    return 0;
-  }
-  Options options;
-  std::string error;
-  if (!ParseOptions(args, options, error)) {
-    std::cerr << "fixwell-gen: " << error << " (see fixwell-gen --help)\n";
-    return 2;
-  }
-  return Run(options);
+  return ToolMain<Options>(argc, argv, "fixwell-gen", kUsage, ParseOptions, Run);
 }

@@ -42,12 +42,6 @@ struct Options {
   bool passwordStdin = false;
 };
 
-struct Failure {
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& message) { throw Failure{message}; }
-
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -75,9 +69,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       return false;
     }
   }
-  if (options.home.empty()) error = "--home DIR is required";
-  else if (!options.user && !options.project) error = "give --user NAME, --project NAME or both";
-  else if (options.passwordStdin && !options.user) error = "--password-stdin needs --user";
+  if (options.home.empty())
+    error = "--home DIR is required";
+  else if (!options.user && !options.project)
+    error = "give --user NAME, --project NAME or both";
+  else if (options.passwordStdin && !options.user)
+    error = "--password-stdin needs --user";
   return error.empty();
 }
 
@@ -167,31 +164,14 @@ void AddProject(const std::string& typed) {
 int Run(const Options& options) {
   UseHome(options.home);
   PrintSetupFailures("fixwell-setup");
-  try {
+  return RunTool("fixwell-setup", [&] {
     if (options.user) CreateSetupDatabase(options);
     if (options.project) AddProject(*options.project);
-  } catch (const Failure& failure) {
-    std::cerr << "fixwell-setup: " << failure.message << "\n";
-    return 1;
-  } catch (const ui::ProgramEnd&) {
-    return 1;  // the failure has been printed by the handler
-  }
-  return 0;
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage;
-    return 0;
-  }
-  Options options;
-  std::string error;
-  if (!ParseOptions(args, options, error)) {
-    std::cerr << "fixwell-setup: " << error << " (see fixwell-setup --help)\n";
-    return 2;
-  }
-  return Run(options);
+  return ToolMain<Options>(argc, argv, "fixwell-setup", kUsage, ParseOptions, Run);
 }

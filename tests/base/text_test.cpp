@@ -19,13 +19,17 @@ TEST(Text, WidthsCutsAndPadsCountCharactersNotBytes) {
 }
 
 TEST(Text, InvalidBytesAreCountedAndReplacedNeverLost) {
-  const std::string bad = "A\xFF" "B\xC3";  // a stray byte and a cut sequence
+  const std::string bad =
+      "A\xFF"
+      "B\xC3";  // a stray byte and a cut sequence
   EXPECT_FALSE(text::IsValidUtf8(bad));
   EXPECT_EQ(text::Length(bad), 4);
-  EXPECT_EQ(text::MakeValidUtf8(bad), "A\xEF\xBF\xBD" "B\xEF\xBF\xBD");
+  EXPECT_EQ(text::MakeValidUtf8(bad),
+            "A\xEF\xBF\xBD"
+            "B\xEF\xBF\xBD");
   EXPECT_TRUE(text::IsValidUtf8("Größe €"));
-  EXPECT_FALSE(text::IsValidUtf8("\xC0\xAF"));          // overlong "/"
-  EXPECT_FALSE(text::IsValidUtf8("\xED\xA0\x80"));      // a surrogate
+  EXPECT_FALSE(text::IsValidUtf8("\xC0\xAF"));      // overlong "/"
+  EXPECT_FALSE(text::IsValidUtf8("\xED\xA0\x80"));  // a surrogate
   EXPECT_EQ(text::Encode(text::Decode("Größe €")), "Größe €");
 }
 
