@@ -13,6 +13,7 @@
 #include "list/pr_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "list/problist.h"
@@ -104,8 +105,14 @@ long LeadingNumber(std::string_view s) {
   return negative ? -value : value;
 }
 
+char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A search without copies: the walk tests every record it passes.
 bool ContainsNoCase(const std::string& haystack, const std::string& upperNeedle) {
-  return text::Upper(haystack).find(upperNeedle) != std::string::npos;
+  return std::search(haystack.begin(), haystack.end(), upperNeedle.begin(), upperNeedle.end(),
+                     [](char h, char n) { return UpperAscii(h) == n; }) != haystack.end();
 }
 
 bool IsAssignedTo(const PrRecord& r, const std::string& name, bool needWork) {
@@ -308,6 +315,26 @@ void MoveToPosition(ListPosition& target) {
   while (CurrentPosition > target && !AtStart()) PreviousSelected();
 }
 
+namespace {
+
+// Makes a shown line current: the cursor back where the line was made, its
+// report read, the scroll bar following as a step would move it.
+void GoToShownLine(ListPosition target, ListPosition top,
+                   const std::array<store::Table::Bookmark, kListRows>& marks, int filled) {
+  const int row = target - top;
+  if (row < 0 || row >= filled) {
+    MoveToPosition(target);
+    return;
+  }
+  ReportTable->GoTo(marks[static_cast<std::size_t>(row)]);
+  CurrentPosition = target;
+  if (!ReportTable->AtBOF() && !ReportTable->AtEOF()) ReadCurrentReport();
+  const GuardRaise guard;
+  if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
+}
+
+}  // namespace
+
 std::string FormatListLine() {
   const PrRecord& r = ProblemRecord;
   const std::string status = StatusName(r.Status);
@@ -321,23 +348,32 @@ std::string FormatListLine() {
   return line;
 }
 
+// Each line remembers where the cursor stood for it, so the target of a page
+// already shown is reached in one step instead of walking back to it.
 void ShowListPage(ListPosition& top, ListPosition& target) {
   if (!ReportTable) return;
   for (int row = 0; row < kListRows; ++row) SetLineHighlight(row, false);
+  std::array<store::Table::Bookmark, kListRows> marks{};
   const bool startShown = top <= 0;
   if (startShown) {
     top = 0;
     SetLine(0, kStartOfList);
+    marks[0] = {0, -1};
     FirstSelected();
   } else {
     MoveToPosition(top);
     top = CurrentPosition;
   }
+  int filled = startShown ? 1 : 0;  // lines that show a place of the cursor
   bool ended = false;
-  for (int row = startShown ? 1 : 0; row < kListRows; ++row) {
+  for (int row = filled; row < kListRows; ++row) {
     if (ended) {
       SetLine(row, "");
-    } else if (ReportTable->AtEOF()) {
+      continue;
+    }
+    marks[static_cast<std::size_t>(row)] = ReportTable->Mark();
+    ++filled;
+    if (ReportTable->AtEOF()) {
       SetLine(row, kEndOfList);
       ended = true;
     } else {
@@ -347,7 +383,7 @@ void ShowListPage(ListPosition& top, ListPosition& target) {
   }
   const int lastShown = std::min(top + kLastRow, SelectedCount + 1);
   target = std::clamp(target, top, std::max(top, lastShown));
-  MoveToPosition(target);
+  GoToShownLine(target, top, marks, filled);
   CurrentRow = std::clamp(CurrentPosition - top, 0, kLastRow);
   SetLineHighlight(CurrentRow, true);
 }

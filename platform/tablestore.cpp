@@ -197,9 +197,11 @@ class Connection {
   }
 
   // The journal, sync and mapping of every connection; a reader only maps
-  // nothing, as it never writes.
+  // nothing, as it never writes. The page cache holds a whole project of
+  // reports, so walking the list again reads no file pages twice.
   void UseSharedSettings(bool readOnly) const {
     Exec("PRAGMA mmap_size=0");
+    Exec("PRAGMA cache_size=-32768");
     if (readOnly) return;
     Exec("PRAGMA journal_mode=DELETE");
     Exec("PRAGMA synchronous=FULL");
@@ -934,6 +936,24 @@ bool Table::AtBOF() const {
 }
 bool Table::AtEOF() const {
   return impl_->eof;
+}
+
+Table::Bookmark Table::Mark() const {
+  const Impl& t = *impl_;
+  if (t.OnRow()) return {t.rowid, 0};
+  return {0, t.eof && !t.bof ? 1 : -1};
+}
+
+void Table::GoTo(const Bookmark& mark) {
+  Impl& t = *impl_;
+  if (!t.exists) return t.SetEmpty();
+  t.CloseStepping();
+  if (mark.place != 0 && RecordCount() == 0) return t.SetEmpty();
+  t.bof = mark.place < 0;
+  t.eof = mark.place > 0;
+  if (mark.place != 0) return;
+  t.rowid = mark.rowid;
+  t.Reload();
 }
 
 long Table::RecordCount() {

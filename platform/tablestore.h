@@ -101,6 +101,17 @@ class Table {
   void MovePrevious();  // from EOF to the last row; stays at BOF
   bool AtBOF() const;   // (EOF is a macro of <cstdio>)
   bool AtEOF() const;
+  // A place of the cursor to come back to without stepping there: a row by
+  // its row number, or BOF or EOF.
+  struct Bookmark {
+    std::int64_t rowid = 0;
+    int place = 0;  // -1 BOF, 0 a row, 1 EOF
+  };
+  Bookmark Mark() const;
+  // Back to a marked place, in the current order; a row deleted meanwhile
+  // leaves the cursor at EOF.
+  void GoTo(const Bookmark& mark);
+
   long RecordCount();  // counted again only after a write, here or by another workstation
 
   const Row& Read() const;  // the current row; throws at BOF or EOF

@@ -114,21 +114,22 @@ store::Row RowOf(const PrRecord& r) {
            int64_t{r.Act_VHours}}};
 }
 
-PrRecord RecordOf(const store::Row& row) {
-  PrRecord r;
+// Fills a record in place, so a walk over many rows reuses the strings
+// storage instead of allocating for every row.
+void ReadRecord(const store::Row& row, PrRecord& r) {
   r.Number = Short(row, 0);
-  r.Title = row.Text(1);
+  r.Title.assign(row.Text(1));
   r.Priority = Short(row, 2);
   r.Status = Short(row, 3);
-  r.PType = row.Text(4);
-  r.Detect = row.Text(5);
+  r.PType.assign(row.Text(4));
+  r.Detect.assign(row.Text(5));
   r.Notify = Short(row, 6);
   r.Attachment = Short(row, 7);
-  r.Originator = row.Text(8);
-  r.Investigator = row.Text(9);
-  r.Resolver = row.Text(10);
-  r.Verifier = row.Text(11);
-  r.Closer = row.Text(12);
+  r.Originator.assign(row.Text(8));
+  r.Investigator.assign(row.Text(9));
+  r.Resolver.assign(row.Text(10));
+  r.Verifier.assign(row.Text(11));
+  r.Closer.assign(row.Text(12));
   r.ODate = row.Real(13);
   r.IDate = row.Real(14);
   r.RDate = row.Real(15);
@@ -141,6 +142,11 @@ PrRecord RecordOf(const store::Row& row) {
   r.Act_RHours = Short(row, 22);
   r.Est_VHours = Short(row, 23);
   r.Act_VHours = Short(row, 24);
+}
+
+PrRecord RecordOf(const store::Row& row) {
+  PrRecord r;
+  ReadRecord(row, r);
   return r;
 }
 

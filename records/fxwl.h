@@ -62,6 +62,7 @@ const store::TableDef& PrDataTable();
 
 store::Row RowOf(const PrRecord& record);  // padded and cut to the column widths
 PrRecord RecordOf(const store::Row& row);
+void ReadRecord(const store::Row& row, PrRecord& record);
 
 // A report number in the "0000" form: four digits, more when needed.
 std::string NumberText(int number);

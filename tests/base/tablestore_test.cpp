@@ -562,3 +562,47 @@ TEST_F(TableStore, ARowReadsItsValuesByType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableStore, ABookmarkBringsTheCursorBackAndStepsGoOnInOrderFromThere) {
+  auto t = Open();
+  t->Insert(Item(1, "pear", 2));
+  t->Insert(Item(2, "apple", 1));
+  t->Insert(Item(3, "fig", 2));
+  t->Insert(Item(4, "kiwi", 1));
+  t->SetIndex("IdxGrp");  // 2, 4, 1, 3
+  t->MoveFirst();
+  t->MoveNext();
+  const Table::Bookmark onFour = t->Mark();
+  t->MoveLast();
+  const Table::Bookmark onThree = t->Mark();
+  t->MoveNext();
+  const Table::Bookmark atEnd = t->Mark();
+  t->MoveFirst();
+  t->MovePrevious();
+  const Table::Bookmark atStart = t->Mark();
+
+  t->GoTo(onFour);
+  EXPECT_EQ(t->Read().Int(0), 4);
+  t->MoveNext();
+  EXPECT_EQ(t->Read().Int(0), 1);
+  t->GoTo(onFour);
+  t->MovePrevious();
+  EXPECT_EQ(t->Read().Int(0), 2);
+  t->GoTo(atEnd);
+  EXPECT_TRUE(t->AtEOF());
+  t->MovePrevious();
+  EXPECT_EQ(t->Read().Int(0), 3);
+  t->GoTo(atStart);
+  EXPECT_TRUE(t->AtBOF());
+  t->MoveNext();
+  EXPECT_EQ(t->Read().Int(0), 2);
+
+  t->GoTo(onThree);
+  t->Delete();
+  t->GoTo(onThree);
+  EXPECT_TRUE(t->AtEOF());
+}
+
+}  // namespace
