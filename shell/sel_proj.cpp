@@ -47,6 +47,12 @@ void cmdProjOK_Click() {
   LoadProject();
 }
 
+// Opened from the Projects menu, Esc leaves the current project as it is; at
+// start-up a project must be chosen.
+void Form_KeyUp(int keyCode, int /*shiftState*/) {
+  if (keyCode == ui::key::Esc && !SelectingAtStartup) ui::Hide(frmSelProj);
+}
+
 void lstProjects_DblClick() {
   CopySelectedProject();
   cmdProjOK_Click();
@@ -103,4 +109,6 @@ SelProjForm::SelProjForm()
   lstProjects.onKeyUp = [](int, int) { CopySelectedProject(); };
   lstProjects.onDblClick = lstProjects_DblClick;
   cmdProjOK.onClick = cmdProjOK_Click;
+  keyPreview = true;
+  onKeyUp = Form_KeyUp;
 }

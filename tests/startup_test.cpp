@@ -272,6 +272,23 @@ TEST_F(StartUpTest, ProjectsMenuChangesTheProjectAndLoadsItsSetup) {
   EXPECT_EQ(RunProgram(), 0);
 }
 
+TEST_F(StartUpTest, EscLeavesTheProjectsDialogFromTheMenuWithoutAChange) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "alice");
+  SetEnv("FXWL_PROJECT", "ALPHA");
+  ExpectPassword("Alice");
+  script.Menu("menuProject")
+      .ClickItem("frmSelProj", "lstProjects", 1)
+      .Key(ui::key::Esc)
+      .Then([] {
+        EXPECT_FALSE(frmSelProj.Visible());
+        EXPECT_EQ(CurrentProject, "ALPHA");
+        EXPECT_EQ(ProjectDbPath, ProjectDbPathOf("ALPHA"));
+      })
+      .Menu("menuExit");
+  EXPECT_EQ(RunProgram(), 0);
+}
+
 TEST_F(StartUpTest, MissingProjectDatabaseIsReportedAndNotCreated) {
   MakeTeam();
   std::filesystem::remove_all(Home() + "/BETA");
