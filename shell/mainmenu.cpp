@@ -214,9 +214,9 @@ void ShowTextEntry(const char* caption, std::initializer_list<int> owners) {
 }
 
 void menuWindow_Click() {
-  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = true;
+  EnableLaterTexts(true);
   if (CurrentAction == 1 || CurrentAction == 2) {
-    for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = false;
+    EnableLaterTexts(false);
   } else if (CurrentAction == 3) {
     Item("menuWinRes").enabled = false;
     Item("menuWinVer").enabled = false;
@@ -387,7 +387,7 @@ void ShowReport() {
   CurrentAction = 0;
   LoadCurrentReport();
   frmProbRpt.height = 17;
-  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = true;
+  EnableLaterTexts(true);
   ReadReportTexts();
   frmEditWin.txtInfo.SetText(ReportTexts.Description);
   frmEditWin.caption = kDescriptionCaption;
@@ -408,7 +408,7 @@ void ClearDataForm() {
     if (field != &frmProbRpt.txtProject) field->enabled = false;
   }
   frmEditWin.txtInfo.enabled = false;
-  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = false;
+  EnableLaterTexts(false);
 }
 
 void ReturnToList() {
