@@ -116,6 +116,11 @@ ui::MenuItem& Item(const char* name) {
   return frmMainMenu.menu[name];
 }
 
+// The Window menu's entries for the texts after the Description.
+void EnableLaterTexts(bool enabled) {
+  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = enabled;
+}
+
 template <std::size_t N>
 void SetTitles(const char* const (&titles)[N], bool show) {
   for (const char* name : titles) Item(name).visible = show;
