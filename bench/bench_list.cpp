@@ -188,10 +188,9 @@ int Run(const stdfs::path& dir) {
   ResetProgramState();
   ui::ScriptDriver script;
   ui::Attach(script);
-  HomeDir = home;
-  SetupDbPath = home + "/FXWL.MDB";
+  SetHome(home);
   CurrentUser = "bench";
-  CurrentProject = kProject;
+  SetCurrentProject(kProject);
   // The local copy lands in the current folder, as the program's does.
   stdfs::current_path(dir);
 
@@ -199,7 +198,7 @@ int Run(const stdfs::path& dir) {
   frmSelect.chkContains.SetValue(1);
   frmSelect.txtContains.SetText(kFilter);
   const Figures some = MeasureList();
-  CloseProblemList();
+  CloseLocalCopy();
   ui::Detach();
 
   std::cout << "\nProblem list of " << kReports << " reports (" << db << ")\n"

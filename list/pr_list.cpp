@@ -22,45 +22,18 @@
 #include "platform/forms.h"
 #include "platform/text.h"
 #include "records/fxwl.h"
+#include "records/fxwl2.h"
 #include "records/global.h"
 #include "records/util.h"
-#include "shell/statbar.h"
 
-std::unique_ptr<store::Table> ReportTable;
 ListPosition SelectedCount = 0;
 ListPosition CurrentPosition = 0;
 ListPosition CurrentRow = 0;
 int ScrollGuard = 0;
-std::string LocalCopyPath;
 
 namespace {
 
 constexpr int kLastRow = kListRows - 1;
-constexpr int kSecondsPerDay = 24 * 60 * 60;
-
-// The name for a time of day, in seconds since midnight.
-std::string CopyNameAt(int seconds) {
-  char name[32];
-  std::snprintf(name, sizeof name, "db%02d%02d%02d.tmp", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
-  return name;
-}
-
-// Claims a name in the current directory that no other running copy holds, by
-// creating the file exclusively: from the current time, a second later for
-// each name taken. When the directory refuses new files, the name of now is
-// kept and the copy itself reports the failure.
-std::string ClaimLocalCopyName() {
-  const fs::Clock now = fs::Now();
-  const int start = ((now.hour * 60 + now.minute) * 60 + now.second) % kSecondsPerDay;
-  for (int step = 0; step < kSecondsPerDay; ++step) {
-    const std::string name = CopyNameAt((start + step) % kSecondsPerDay);
-    if (fs::CreateNewFile(name)) return name;
-    if (!fs::FileExists(name) && !fs::DirExists(name)) break;
-  }
-  return CopyNameAt(start);
-}
-
 // Raises ScrollGuard while it lives and tells whether it was down before.
 class GuardRaise {
  public:
@@ -81,7 +54,7 @@ void SetLine(int row, std::string_view line) {
     caption += c;
     if (c == '&') caption += '&';
   }
-  frmProbList.lblProblem[row]->caption = caption;
+  frmProbList.lblProblem[row].caption = caption;
 }
 
 bool AtStart() {
@@ -105,14 +78,10 @@ long LeadingNumber(std::string_view s) {
   return negative ? -value : value;
 }
 
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // A search without copies: the walk tests every record it passes.
 bool ContainsNoCase(const std::string& haystack, const std::string& upperNeedle) {
   return std::search(haystack.begin(), haystack.end(), upperNeedle.begin(), upperNeedle.end(),
-                     [](char h, char n) { return UpperAscii(h) == n; }) != haystack.end();
+                     [](char h, char n) { return text::UpperAscii(h) == n; }) != haystack.end();
 }
 
 bool IsAssignedTo(const PrRecord& r, const std::string& name, bool needWork) {
@@ -150,14 +119,14 @@ std::string SortIndexOf(std::string_view key) {
 }  // namespace
 
 void SetLineHighlight(int row, bool on) {
-  if (row >= 0 && row < kListRows) frmProbList.lblProblem[row]->reverse = on;
+  if (row >= 0 && row < kListRows) frmProbList.lblProblem[row].reverse = on;
 }
 
 void OpenProblemList() {
   ui::SetBusy(true);
   frmProbList.top = 0;
   frmProbList.caption = CurrentProject + ": Problem List";
-  ProjectDbPath = ProjectDbPathOf(CurrentProject);
+  ApplySortKey();
   RemakeLocalCopy();
   SelectedCount = CountSelected();
   ScrollGuard = 1;
@@ -188,8 +157,8 @@ void RefreshProblemList() {
   FirstSelected();
   const int n = SelectedCount;
   int top, target;
-  if (CurrentAction == 1) {
-    top = n < kListRows ? 1 : n - 20;
+  if (CurrentAction == Action::Originate) {
+    top = n < kListRows ? 1 : LastPageTop(n);
     target = n;
   } else if (n >= old) {
     top = old - CurrentRow;
@@ -202,34 +171,7 @@ void RefreshProblemList() {
   ShowStatus("");
 }
 
-void CloseProblemList() {
-  ReportTable.reset();
-  if (!LocalCopyPath.empty()) fs::DeleteFile(LocalCopyPath);
-}
-
-// The copy is private to this workstation; a copy that cannot be opened gets
-// the copy's own box, and Retry copies again.
-void RemakeLocalCopy() {
-  if (LocalCopyPath.empty()) LocalCopyPath = ClaimLocalCopyName();
-  ReportTable.reset();
-  for (;;) {
-    CopyDatabaseFile(ProjectDbPath, LocalCopyPath);
-    try {
-      ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadWrite);
-      break;
-    } catch (const store::Error& e) {
-      const ui::Answer answer = ui::MsgBox(
-          "Can't access file " + text::MakeValidUtf8(LocalCopyPath) + "\r\n\r\n" + e.description,
-          ui::Buttons::AbortRetryIgnore, "Error");
-      if (answer != ui::Answer::Retry) ui::EndProgram(1);
-    }
-  }
-  ApplySortKey();
-}
-
 void ResetProblemList() {
-  CloseProblemList();
-  LocalCopyPath.clear();
   SelectedCount = 0;
   CurrentPosition = 0;
   CurrentRow = 0;
@@ -237,7 +179,7 @@ void ResetProblemList() {
 }
 
 void ApplySortKey() {
-  if (ReportTable) ReportTable->SetIndex(SortIndexOf(frmSelect.txtSortKey.Text()));
+  SetReportOrder(SortIndexOf(frmSelect.txtSortKey.Text()));
 }
 
 ListPosition CountSelected() {
@@ -254,8 +196,8 @@ ListPosition CountSelected() {
 bool MatchesSelection() {
   const SelectForm& s = frmSelect;
   const PrRecord& r = ProblemRecord;
-  if (s.chkStatus[0]->Value() != 0) {
-    if (r.Status < kNew || r.Status > kClosed || s.chkStatus[r.Status]->Value() == 0) return false;
+  if (s.chkStatus[0].Value() != 0) {
+    if (r.Status < kNew || r.Status > kClosed || s.chkStatus[r.Status].Value() == 0) return false;
   }
   if (s.chkAssignedTo.Value() != 0 &&
       !IsAssignedTo(r, s.txtAssignedTo.Text(), s.chkNeedWork.Value() != 0)) {
@@ -400,7 +342,7 @@ void LineDown() {
     return;
   }
   for (int row = 0; row < kLastRow; ++row) {
-    frmProbList.lblProblem[row]->caption = frmProbList.lblProblem[row + 1]->caption;
+    frmProbList.lblProblem[row].caption = frmProbList.lblProblem[row + 1].caption;
   }
   SetLine(kLastRow, AtEnd() ? std::string(kEndOfList) : FormatListLine());
 }
@@ -417,7 +359,7 @@ void LineUp() {
     return;
   }
   for (int row = kLastRow; row > 0; --row) {
-    frmProbList.lblProblem[row]->caption = frmProbList.lblProblem[row - 1]->caption;
+    frmProbList.lblProblem[row].caption = frmProbList.lblProblem[row - 1].caption;
   }
   SetLine(0, AtStart() ? std::string(kStartOfList) : FormatListLine());
 }

@@ -4,25 +4,27 @@
 // array of reports: counts and steps read the table record by record.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/tablestore.h"
-
-// The report table: PR_Data of the local copy, open while a project is
-// current; its current row is the current report.
-extern std::unique_ptr<store::Table> ReportTable;
+#include "records/fxwl2.h"
 
 // Positions count up to 32767 reports and the End Of List line after them.
 using ListPosition = int;
+
+// The lines of the list window.
+inline constexpr int kListRows = 22;
 
 extern ListPosition SelectedCount;    // reports that pass the selection
 extern ListPosition CurrentPosition;  // 1..SelectedCount; 0 Start Of List, +1 End Of List
 extern ListPosition CurrentRow;       // the list window row (0..21) of the current line
 extern int ScrollGuard;               // writes of the scroll bar by the model are ignored
-extern std::string LocalCopyPath;     // "db" + hhmmss + ".tmp", chosen once per run
+
+// The top position of the last page of a list of n reports: the last report
+// on the last line but one, End Of List under it.
+constexpr ListPosition LastPageTop(ListPosition n) {
+  return n - (kListRows - 2);
+}
 
 // The lines shown in place of a report before the first and after the last.
 inline constexpr std::string_view kStartOfList = "Start Of List";
@@ -32,16 +34,10 @@ inline constexpr std::string_view kEndOfList = "End Of List";
 void OpenProblemList();
 // Recounts on the open local copy and redraws near the old place.
 void RefreshProblemList();
-// Closes the report table and deletes the local copy (at Exit).
-void CloseProblemList();
-// Closes the report table, copies the shared project database over the local
-// copy (the copy box on failure: retry or end) and opens the report table again.
-void RemakeLocalCopy();
-// CloseProblemList, then forgets the local copy's name and the list state, as
-// at program start.
+// Forgets the list's positions, as at program start.
 void ResetProblemList();
 
-// The report table's index for the sort key in frmSelect.txtSortKey.
+// Walks the report table in the order of the sort key in frmSelect.txtSortKey.
 void ApplySortKey();
 // The reports of the table that pass MatchesSelection; leaves the cursor at
 // the end of the table.

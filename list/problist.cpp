@@ -20,8 +20,6 @@ std::function<void()> OnViewRequested;
 
 namespace {
 
-using ui::Kind;
-
 constexpr int kLastRow = kListRows - 1;
 
 // A line that shows no report cannot be chosen.
@@ -31,7 +29,7 @@ bool ShowsReport(const ui::Control& row) {
 }
 
 void ChooseLine(int i) {
-  if (!ShowsReport(*frmProbList.lblProblem[i])) {
+  if (!ShowsReport(frmProbList.lblProblem[i])) {
     ui::Beep();
     return;
   }
@@ -49,11 +47,14 @@ void lblProblem_DblClick(int i) {
   if (CurrentRow == i && OnViewRequested) OnViewRequested();
 }
 
+// Pages move by all their lines; a page that would reach the end shows the
+// last page instead.
 void txt_KeyUp(int keyCode, int shiftState) {
   const int p = CurrentPosition, r = CurrentRow, n = SelectedCount;
+  const int top = p - r;
   const bool ctrl = (shiftState & ui::shift::Ctrl) != 0;
-  auto show = [](ListPosition top, ListPosition target) { ShowListPage(top, target); };
-  auto end = [&] { n <= kLastRow ? show(1, n) : show(n - 20, n); };
+  auto show = [](ListPosition first, ListPosition target) { ShowListPage(first, target); };
+  auto end = [&] { n <= kLastRow ? show(1, n) : show(LastPageTop(n), n); };
   switch (keyCode) {
     case ui::key::Down:
       return LineDown();
@@ -65,13 +66,15 @@ void txt_KeyUp(int keyCode, int shiftState) {
       return end();
     case ui::key::PgDn:
       if (ctrl || n <= kLastRow) return end();
-      if (p - r + 21 >= n) return show(p - r, n);  // the last report is on screen
-      if (p - r + 42 >= n) return r == kLastRow ? show(n - 20, n) : show(n - 20, r + n - 20);
-      return show(p - r + 22, p + 22);
+      if (top + kLastRow >= n) return show(top, n);  // the last report is on screen
+      if (top + 2 * kLastRow >= n) {
+        return r == kLastRow ? show(LastPageTop(n), n) : show(LastPageTop(n), r + LastPageTop(n));
+      }
+      return show(top + kListRows, p + kListRows);
     case ui::key::PgUp:
       if (ctrl) return show(1, 1);
-      if (p - r - 21 <= 0) return p <= 21 || r == 0 ? show(0, 1) : show(0, r);
-      return show(p - r - 22, p - 22);
+      if (top - kLastRow <= 0) return p <= kLastRow || r == 0 ? show(0, 1) : show(0, r);
+      return show(top - kListRows, p - kListRows);
     default:
       return;
   }
@@ -99,11 +102,11 @@ void scrVertical_Change() {
     const int top = CurrentPosition - CurrentRow;
     const int n = SelectedCount;
     const bool step = std::abs(v - CurrentPosition) <= frmProbList.scrVertical.smallChange;
-    if (step || (top <= v && v <= top + 20)) {
+    if (step || (top <= v && v <= top + kListRows - 2)) {
       StepTo(v);
     } else {
       ListPosition newTop = v;
-      if (n - v < 20) newTop = n < 21 ? 0 : n - 20;
+      if (n - v < kListRows - 2) newTop = n < kLastRow ? 0 : LastPageTop(n);
       ListPosition target = v;
       ShowListPage(newTop, target);
     }
@@ -113,44 +116,10 @@ void scrVertical_Change() {
 
 }  // namespace
 
-ProbListForm::ProbListForm()
-    : ui::Form("frmProbList", "Problem List", 0, 0, 24, 81,
-               {
-                   // clang-format off
-                   // name         kind             row col h   w   tab caption index
-                   {"lblProblem",  Kind::Label,     0,  0,  1,  78, 1,  "", 0},
-                   {"lblProblem",  Kind::Label,     1,  0,  1,  78, 2,  "", 1},
-                   {"lblProblem",  Kind::Label,     2,  0,  1,  78, 3,  "", 2},
-                   {"lblProblem",  Kind::Label,     3,  0,  1,  78, 4,  "", 3},
-                   {"lblProblem",  Kind::Label,     4,  0,  1,  78, 5,  "", 4},
-                   {"lblProblem",  Kind::Label,     5,  0,  1,  78, 6,  "", 5},
-                   {"lblProblem",  Kind::Label,     6,  0,  1,  78, 7,  "", 6},
-                   {"lblProblem",  Kind::Label,     7,  0,  1,  78, 8,  "", 7},
-                   {"lblProblem",  Kind::Label,     8,  0,  1,  78, 9,  "", 8},
-                   {"lblProblem",  Kind::Label,     9,  0,  1,  78, 10, "", 9},
-                   {"lblProblem",  Kind::Label,     10, 0,  1,  78, 11, "", 10},
-                   {"lblProblem",  Kind::Label,     11, 0,  1,  78, 12, "", 11},
-                   {"lblProblem",  Kind::Label,     12, 0,  1,  78, 13, "", 12},
-                   {"lblProblem",  Kind::Label,     13, 0,  1,  78, 14, "", 13},
-                   {"lblProblem",  Kind::Label,     14, 0,  1,  78, 15, "", 14},
-                   {"lblProblem",  Kind::Label,     15, 0,  1,  78, 16, "", 15},
-                   {"lblProblem",  Kind::Label,     16, 0,  1,  78, 17, "", 16},
-                   {"lblProblem",  Kind::Label,     17, 0,  1,  78, 18, "", 17},
-                   {"lblProblem",  Kind::Label,     18, 0,  1,  78, 19, "", 18},
-                   {"lblProblem",  Kind::Label,     19, 0,  1,  78, 20, "", 19},
-                   {"lblProblem",  Kind::Label,     20, 0,  1,  78, 21, "", 20},
-                   {"lblProblem",  Kind::Label,     21, 0,  1,  78, 22, "", 21},
-                   {"txt",         Kind::TextBox,   22, 0,  1,  11, 23, ""},
-                   {"scrVertical", Kind::ScrollBar, 0,  78, 22, 1,  0,  ""},
-                   // clang-format on
-               }),
-      lblProblem{},
-      txt((*this)["txt"]),
-      scrVertical((*this)["scrVertical"]) {
+ProbListForm::ProbListForm() : ui::Form("frmProbList", "Problem List", 0, 0, kListRows + 2, 81) {
   for (int i = 0; i < kListRows; ++i) {
-    lblProblem[i] = &at("lblProblem", i);
-    lblProblem[i]->onClick = [i] { ChooseLine(i); };
-    lblProblem[i]->onDblClick = [i] { lblProblem_DblClick(i); };
+    lblProblem[i].onClick = [i] { ChooseLine(i); };
+    lblProblem[i].onDblClick = [i] { lblProblem_DblClick(i); };
   }
   // The keys only move the list: nothing is typed into the field.
   txt.onKeyPress = [](int& keyAscii) { keyAscii = 0; };
@@ -161,4 +130,9 @@ ProbListForm::ProbListForm()
   scrVertical.onChange = scrVertical_Change;
   // A press on the scroll bar leaves the keys with txt.
   scrVertical.onGotFocus = [] { frmProbList.txt.SetFocus(); };
+}
+
+void ResetListWindow() {
+  ui::Renew(frmProbList);
+  OnViewRequested = nullptr;
 }

@@ -7,15 +7,25 @@
 #include <array>
 #include <functional>
 
+#include "list/pr_list.h"
 #include "platform/forms.h"
 
-inline constexpr int kListRows = 22;
-
 struct ProbListForm : ui::Form {
+  using Kind = ui::Kind;
   ProbListForm();
-  std::array<ui::Control*, kListRows> lblProblem;  // the list lines, top to bottom
-  ui::Control& txt;                                // holds the focus and gets the keys
-  ui::Control& scrVertical;                        // 0 Start Of List .. SelectedCount + 1
+
+  // clang-format off
+  // The list lines, top to bottom.
+  ui::ControlArray<kListRows> lblProblem = AddArrayOf<kListRows>([](int i) {
+    //               name          kind         row col h  w   tab    caption
+    return ui::Design{"lblProblem", Kind::Label, i,  0,  1, 78, i + 1, ""};
+  });
+  //                          name           kind             row        col h          w   tab            caption
+  ui::Control& txt         = Add({"txt",         Kind::TextBox,   kListRows, 0,  1,         11, kListRows + 1, ""});
+  ui::Control& scrVertical = Add({"scrVertical", Kind::ScrollBar, 0,         78, kListRows, 1,  0,             ""});
+  // clang-format on
+  // txt holds the focus and gets the keys; scrVertical runs from 0 (Start Of
+  // List) to SelectedCount + 1 (End Of List).
 };
 
 extern ProbListForm frmProbList;
@@ -23,3 +33,7 @@ extern ProbListForm frmProbList;
 // The main window's View command, run by a double click on a line once that
 // line is current. Set by the main window; empty, a double click only chooses.
 extern std::function<void()> OnViewRequested;
+
+// Builds the list window anew and forgets the View command, as at program
+// start.
+void ResetListWindow();

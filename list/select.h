@@ -4,41 +4,60 @@
 // the report table, so the dialog stays loaded for the whole run.
 #pragma once
 
-#include <array>
-
 #include "platform/forms.h"
 
 struct SelectForm : ui::Form {
+  using Kind = ui::Kind;
   SelectForm();
+
+  // clang-format off
   // chkStatus[0] turns the status criterion on; chkStatus[i], i = 1..8, is the
   // status with code i.
-  std::array<ui::Control*, 9> chkStatus;
-  ui::Control& Label3;
-  ui::Control& cmdInvert;
-  ui::Control& chkAssignedTo;
-  ui::Control& txtAssignedTo;
-  ui::Control& lblAssignedTo;
-  ui::Control& chkNeedWork;
-  ui::Control& chkOrigBy;
-  ui::Control& txtOrigBy;
-  ui::Control& lblOrigBy;
-  ui::Control& chkPriority;
-  ui::Control& txtPriority;
-  ui::Control& lblPriority;
-  ui::Control& chkType;
-  ui::Control& txtType;
-  ui::Control& lblType;
-  ui::Control& chkContains;
-  ui::Control& txtContains;
-  ui::Control& Label2;
-  ui::Control& chkInText;
-  ui::Control& Label1;
-  ui::Control& txtSortKey;
-  ui::Control& lblSortKey;
-  ui::Control& cmdOk;
-  ui::Control& cmdCancel;
-  ui::Control& cmdAll;
-  ui::Control& lstSortKey;
+  //                           name             kind            row col h w   tab caption
+  ui::ControlArray<9> chkStatus = AddArray({
+      {"chkStatus",     Kind::CheckBox, 1,  6,  1, 19, 0,  "PRs with &status"},
+      {"chkStatus",     Kind::CheckBox, 2,  10, 1, 12, 1,  "New"},
+      {"chkStatus",     Kind::CheckBox, 3,  10, 1, 12, 2,  "Assigned"},
+      {"chkStatus",     Kind::CheckBox, 4,  10, 1, 16, 3,  "Investigated"},
+      {"chkStatus",     Kind::CheckBox, 2,  28, 1, 13, 4,  "Resolved"},
+      {"chkStatus",     Kind::CheckBox, 4,  28, 1, 12, 6,  "Failed"},
+      {"chkStatus",     Kind::CheckBox, 3,  28, 1, 12, 5,  "Verified"},
+      {"chkStatus",     Kind::CheckBox, 2,  43, 1, 14, 7,  "Postponed"},
+      {"chkStatus",     Kind::CheckBox, 3,  43, 1, 12, 8,  "Closed"},
+  });
+  ui::Control& Label3        = Add({"Label3",        Kind::Label,    1,  26, 1, 28, 34, "matching any selected status"});
+  ui::Control& cmdInvert     = Add({"cmdInvert",     Kind::Button,   2,  59, 3, 12, 9,  "&Invert"});
+  ui::Control& chkAssignedTo = Add({"chkAssignedTo", Kind::CheckBox, 6,  6,  1, 20, 10, "PRs &assigned to:"});
+  ui::Control& txtAssignedTo = Add({"txtAssignedTo", Kind::TextBox,  6,  26, 1, 25, 11, ""});
+  ui::Control& lblAssignedTo = Add({"lblAssignedTo", Kind::Label,    6,  51, 1, 2,  29, kPickArrow});
+  ui::Control& chkNeedWork   = Add({"chkNeedWork",   Kind::CheckBox, 7,  10, 1, 22, 12, "and that need &work"});
+  ui::Control& chkOrigBy     = Add({"chkOrigBy",     Kind::CheckBox, 9,  6,  1, 22, 13, "PRs originated &by:"});
+  ui::Control& txtOrigBy     = Add({"txtOrigBy",     Kind::TextBox,  9,  28, 1, 25, 14, ""});
+  ui::Control& lblOrigBy     = Add({"lblOrigBy",     Kind::Label,    9,  53, 1, 2,  30, kPickArrow});
+  ui::Control& chkPriority   = Add({"chkPriority",   Kind::CheckBox, 11, 6,  1, 42, 15, "PRs with &priority at least as high as:"});
+  ui::Control& txtPriority   = Add({"txtPriority",   Kind::TextBox,  11, 48, 1, 11, 16, ""});
+  ui::Control& lblPriority   = Add({"lblPriority",   Kind::Label,    11, 59, 1, 2,  24, kPickArrow});
+  ui::Control& chkType       = Add({"chkType",       Kind::CheckBox, 13, 6,  1, 16, 17, "PRs of &type:"});
+  ui::Control& txtType       = Add({"txtType",       Kind::TextBox,  13, 22, 1, 30, 18, ""});
+  ui::Control& lblType       = Add({"lblType",       Kind::Label,    13, 52, 1, 2,  25, kPickArrow});
+  ui::Control& chkContains   = Add({"chkContains",   Kind::CheckBox, 15, 6,  1, 23, 19, "PR contains strin&g:"});
+  ui::Control& txtContains   = Add({"txtContains",   Kind::TextBox,  15, 29, 1, 23, 20, ""});
+  ui::Control& Label2        = Add({"Label2",        Kind::Label,    15, 53, 1, 8,  28, "in title"});
+  ui::Control& chkInText     = Add({"chkInText",     Kind::CheckBox, 16, 10, 1, 14, 21, "or in te&xt"});
+  ui::Control& Label1        = Add({"Label1",        Kind::Label,    18, 5,  1, 8,  23, "Sort By:"});
+  ui::Control& txtSortKey    = Add({"txtSortKey",    Kind::TextBox,  18, 13, 1, 8,  22, ""});
+  ui::Control& lblSortKey    = Add({"lblSortKey",    Kind::Label,    18, 21, 1, 2,  27, kPickArrow});
+  ui::Control& cmdOk         = Add({"cmdOk",         Kind::Button,   18, 28, 3, 12, 31, "&Ok"});
+  ui::Control& cmdCancel     = Add({"cmdCancel",     Kind::Button,   18, 43, 3, 12, 32, "&Cancel"});
+  ui::Control& cmdAll        = Add({"cmdAll",        Kind::Button,   18, 59, 3, 12, 33, "Select A&ll"});
+  ui::Control& lstSortKey    = Add({"lstSortKey",    Kind::ListBox,  19, 12, 5, 12, 26, ""});
+  // clang-format on
+
+ private:
+  static constexpr const char* kPickArrow = "\u2193 ";  // a down arrow and a blank
 };
 
 extern SelectForm frmSelect;
+
+// Builds the dialog anew, every box clear, as at program start.
+void ResetSelect();

@@ -327,6 +327,10 @@ std::string ScreenText() {
   return joined;
 }
 
+std::vector<Form*> AllForms() {
+  return System().forms;
+}
+
 void ResetForTest() {
   System().Reset();
 }

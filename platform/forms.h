@@ -31,6 +31,8 @@
 // no LostFocus or GotFocus is raised around them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -200,6 +202,31 @@ struct Design {
   int index = -1;  // position in a control array, -1 when alone
 };
 
+// The members of a control array such as txtHours(0) to txtHours(5), by index:
+// txtHours[3] is txtHours(3).
+template <std::size_t N>
+class ControlArray {
+ public:
+  explicit ControlArray(const std::array<Control*, N>& members) : members_(members) {}
+  Control& operator[](std::size_t i) const { return *members_.at(i); }
+  static constexpr std::size_t size() { return N; }
+
+  struct Iterator {
+    Control* const* at;
+    Control& operator*() const { return **at; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator==(const Iterator&) const = default;
+  };
+  Iterator begin() const { return {members_.data()}; }
+  Iterator end() const { return {members_.data() + N}; }
+
+ private:
+  std::array<Control*, N> members_;
+};
+
 struct MenuItem {
   MenuItem(std::string itemName, MenuItem* parentItem)
       : name(std::move(itemName)), parent(parentItem) {}
@@ -226,9 +253,12 @@ struct MenuBar {
   std::vector<std::unique_ptr<MenuItem>> all_;
 };
 
+// A window. The program's windows derive from it and declare each control by
+// the row that designs it, in the order of the layout:
+//   ui::Control& txtTitle = Add({"txtTitle", Kind::TextBox, 2, 12, 1, 56, 1, ""});
 struct Form {
   Form(std::string formName, std::string formCaption, int formTop, int formLeft, int formHeight,
-       int formWidth, std::initializer_list<Design> design);
+       int formWidth, std::initializer_list<Design> design = {});
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
   virtual ~Form();
@@ -250,9 +280,26 @@ struct Form {
   bool keyPreview = false;
   bool noActivate = false;  // shown without taking the focus (the status bar)
 
+  // Look-ups by name, for scripts and tests; the program uses the members.
   Control& operator[](std::string_view controlName);            // throws when unknown
   Control& at(std::string_view controlName, int controlIndex);  // a member of a control array
   Control& Add(const Design& row);
+  // Adds a control array, its rows in index order: row i is member (i).
+  template <std::size_t N>
+  ControlArray<N> AddArray(const Design (&rows)[N]) {
+    return AddArrayOf<N>([&rows](int i) { return rows[i]; });
+  }
+  // Adds a control array of N like members, row i made by design(i).
+  template <std::size_t N, typename DesignOf>
+  ControlArray<N> AddArrayOf(DesignOf design) {
+    std::array<Control*, N> members{};
+    for (std::size_t i = 0; i < N; ++i) {
+      Design row = design(static_cast<int>(i));
+      row.index = static_cast<int>(i);
+      members[i] = &Add(row);
+    }
+    return ControlArray<N>(members);
+  }
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
   bool Visible() const;
@@ -267,6 +314,14 @@ struct Form {
   bool focusNamed_ = false;                 // SetFocus named active_ while the form was hidden
   int shownHeight_ = -1, shownWidth_ = -1;  // size at the last Resize
 };
+
+// Builds a window anew from its design, as at program start: the program's
+// reset renews each of its windows so.
+template <typename Window>
+void Renew(Window& window) {
+  std::destroy_at(&window);
+  std::construct_at(&window);
+}
 
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
 enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
@@ -320,6 +375,9 @@ void SetClipboard(std::string_view text);
 // The 25 lines of 80 characters the user sees now, trailing blanks kept.
 std::vector<std::string> ScreenLines();
 std::string ScreenText();  // ScreenLines joined by "\n"
+
+// Every window of the program that exists now, in the order they were made.
+std::vector<Form*> AllForms();
 
 // Forgets every shown form, the main window, the focus, an open menu and the
 // clipboard, so each test starts from a clean window system. The driver stays

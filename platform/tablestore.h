@@ -12,14 +12,19 @@
 // can read; nothing half-written remains after a failed write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace store {
 
@@ -131,6 +136,125 @@ class Table {
   explicit Table(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// Binding a record to its table: one Field per column, in stored order, naming
+// the column, its type and width and the member of the record that holds it.
+// The table's definition and both conversions of a row loop over the binding,
+// so each column is written down once:
+//   inline constexpr std::array<store::Field<UserRow>, 2> kUserColumns{{
+//       {"Name", &UserRow::Name, 25},
+//       {"Setup", &UserRow::Setup},
+//   }};
+//   static_assert(store::BindsEveryMember(kUserColumns));
+template <typename Record>
+struct Field {
+  using Member = std::variant<std::int16_t Record::*, std::int32_t Record::*, double Record::*,
+                              std::string Record::*>;
+  constexpr Field(const char* columnName, std::int16_t Record::*m)
+      : name(columnName), type(Type::Int16), member(m) {}
+  constexpr Field(const char* columnName, std::int32_t Record::*m)
+      : name(columnName), type(Type::Int32), member(m) {}
+  constexpr Field(const char* columnName, double Record::*m)
+      : name(columnName), type(Type::Double), member(m) {}
+  constexpr Field(const char* columnName, std::string Record::*m, int columnWidth)
+      : name(columnName), type(Type::Text), width(columnWidth), member(m) {}
+
+  const char* name;
+  Type type;
+  int width = 0;  // characters, for Text
+  Member member;
+};
+
+namespace detail {
+
+// Converts to anything: counts the members of an aggregate by how many of
+// these its braces take.
+struct AnyMember {
+  template <typename T>
+  constexpr operator T() const noexcept;
+};
+
+template <typename Record, std::size_t... I>
+constexpr bool TakesMembers(std::index_sequence<I...>) {
+  return requires {
+    Record{(static_cast<void>(I), AnyMember{})...};
+  };
+}
+
+template <typename Record, std::size_t N = 0>
+consteval std::size_t MemberCount() {
+  if constexpr (TakesMembers<Record>(std::make_index_sequence<N + 1>{})) {
+    return MemberCount<Record, N + 1>();
+  } else {
+    return N;
+  }
+}
+
+}  // namespace detail
+
+// True when the binding names every member of the record exactly once, so a
+// member added to the record without its column fails to compile.
+template <typename Record, std::size_t N>
+consteval bool BindsEveryMember(const std::array<Field<Record>, N>& fields) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = i + 1; j < N; ++j) {
+      if (fields[i].member == fields[j].member) return false;
+    }
+  }
+  return N == detail::MemberCount<Record>();
+}
+
+// The definition of a bound table.
+template <typename Record, std::size_t N>
+TableDef DefineTable(std::string tableName, const std::array<Field<Record>, N>& fields,
+                     std::vector<Index> indexes = {}) {
+  TableDef def{std::move(tableName), {}, std::move(indexes)};
+  for (const Field<Record>& f : fields) def.columns.push_back({f.name, f.type, f.width});
+  return def;
+}
+
+// The row of a record, text blank-padded and cut to the column widths.
+template <typename Record, std::size_t N>
+Row RowOf(const std::array<Field<Record>, N>& fields, const Record& record) {
+  Row row;
+  row.values.reserve(N);
+  for (const Field<Record>& f : fields) {
+    std::visit(
+        [&](auto member) {
+          const auto& value = record.*member;
+          if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+            row.values.emplace_back(text::PadRight(value, f.width));
+          } else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>) {
+            row.values.emplace_back(value);
+          } else {
+            row.values.emplace_back(std::int64_t{value});
+          }
+        },
+        f.member);
+  }
+  return row;
+}
+
+// Fills a record from a row in place, so a walk over many rows reuses the
+// strings' storage instead of allocating for every row.
+template <typename Record, std::size_t N>
+void ReadRow(const std::array<Field<Record>, N>& fields, const Row& row, Record& record) {
+  for (std::size_t i = 0; i < N; ++i) {
+    std::visit(
+        [&](auto member) {
+          auto& value = record.*member;
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            value.assign(row.Text(i));
+          } else if constexpr (std::is_same_v<T, double>) {
+            value = row.Real(i);
+          } else {
+            value = static_cast<T>(row.Int(i));
+          }
+        },
+        fields[i].member);
+  }
+}
 
 // True when the file exists and is a readable database of the store.
 bool IsDatabase(const std::string& path, std::string* whyNot = nullptr);

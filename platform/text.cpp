@@ -44,9 +44,6 @@ bool IsBlank(char c) {
   return c == ' ';
 }
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -181,6 +178,10 @@ std::string TrimRight(std::string_view s) {
 
 std::string Trim(std::string_view s) {
   return TrimRight(TrimLeft(s));
+}
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string Upper(std::string_view s) {

@@ -29,6 +29,7 @@ std::string TrimLeft(std::string_view s);   // leading blanks
 std::string TrimRight(std::string_view s);  // trailing blanks
 std::string Trim(std::string_view s);
 
+char UpperAscii(char c);                // one byte; every other byte as it is
 std::string Upper(std::string_view s);  // ASCII letters only: names and paths stay UTF-8
 std::string Lower(std::string_view s);
 

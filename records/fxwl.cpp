@@ -13,7 +13,6 @@
 
 #include <cstdio>
 
-#include "list/pr_list.h"
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/text.h"
@@ -31,10 +30,6 @@ constexpr const char* kInvestigationMarker = "$INVESTIGATION:";
 constexpr const char* kResolutionMarker = "$RESOLUTION:";
 constexpr const char* kVerificationMarker = "$VERIFICATION:";
 
-std::int16_t Short(const store::Row& row, std::size_t column) {
-  return static_cast<std::int16_t>(row.Int(column));
-}
-
 void AppendLine(std::string& text, const std::string& line) {
   if (text.empty()) {
     text = line;
@@ -47,107 +42,28 @@ void AppendLine(std::string& text, const std::string& line) {
 }  // namespace
 
 const store::TableDef& PrDataTable() {
-  using store::Type;
-  static const store::TableDef def{"PR_Data",
-                                   {
-                                       {"Number", Type::Int16},
-                                       {"Title", Type::Text, kTitleWidth},
-                                       {"Priority", Type::Int16},
-                                       {"Status", Type::Int16},
-                                       {"PType", Type::Text, kTypeTextWidth},
-                                       {"Detect", Type::Text, kTypeTextWidth},
-                                       {"Notify", Type::Int16},
-                                       {"Attachment", Type::Int16},
-                                       {"Originator", Type::Text, kNameWidth},
-                                       {"Investigator", Type::Text, kNameWidth},
-                                       {"Resolver", Type::Text, kNameWidth},
-                                       {"Verifier", Type::Text, kNameWidth},
-                                       {"Closer", Type::Text, kNameWidth},
-                                       {"ODate", Type::Double},
-                                       {"IDate", Type::Double},
-                                       {"RDate", Type::Double},
-                                       {"VDate", Type::Double},
-                                       {"CDate", Type::Double},
-                                       {"TranDate", Type::Double},
-                                       {"Est_IHours", Type::Int16},
-                                       {"Act_IHours", Type::Int16},
-                                       {"Est_RHours", Type::Int16},
-                                       {"Act_RHours", Type::Int16},
-                                       {"Est_VHours", Type::Int16},
-                                       {"Act_VHours", Type::Int16},
-                                   },
-                                   {
-                                       {"IdxNumber", "Number", true},
-                                       {"IdxStatus", "Status", false},
-                                       {"IdxPriority", "Priority", false},
-                                       {"IdxTranDate", "TranDate", false},
-                                   }};
+  static const store::TableDef def = store::DefineTable("PR_Data", kPrColumns,
+                                                        {
+                                                            {"IdxNumber", "Number", true},
+                                                            {"IdxStatus", "Status", false},
+                                                            {"IdxPriority", "Priority", false},
+                                                            {"IdxTranDate", "TranDate", false},
+                                                        });
   return def;
 }
 
-store::Row RowOf(const PrRecord& r) {
-  using std::int64_t;
-  return {{int64_t{r.Number},
-           text::PadRight(r.Title, kTitleWidth),
-           int64_t{r.Priority},
-           int64_t{r.Status},
-           text::PadRight(r.PType, kTypeTextWidth),
-           text::PadRight(r.Detect, kTypeTextWidth),
-           int64_t{r.Notify},
-           int64_t{r.Attachment},
-           text::PadRight(r.Originator, kNameWidth),
-           text::PadRight(r.Investigator, kNameWidth),
-           text::PadRight(r.Resolver, kNameWidth),
-           text::PadRight(r.Verifier, kNameWidth),
-           text::PadRight(r.Closer, kNameWidth),
-           r.ODate,
-           r.IDate,
-           r.RDate,
-           r.VDate,
-           r.CDate,
-           r.TranDate,
-           int64_t{r.Est_IHours},
-           int64_t{r.Act_IHours},
-           int64_t{r.Est_RHours},
-           int64_t{r.Act_RHours},
-           int64_t{r.Est_VHours},
-           int64_t{r.Act_VHours}}};
+store::Row RowOf(const PrRecord& record) {
+  return store::RowOf(kPrColumns, record);
 }
 
-// Fills a record in place, so a walk over many rows reuses the strings
-// storage instead of allocating for every row.
-void ReadRecord(const store::Row& row, PrRecord& r) {
-  r.Number = Short(row, 0);
-  r.Title.assign(row.Text(1));
-  r.Priority = Short(row, 2);
-  r.Status = Short(row, 3);
-  r.PType.assign(row.Text(4));
-  r.Detect.assign(row.Text(5));
-  r.Notify = Short(row, 6);
-  r.Attachment = Short(row, 7);
-  r.Originator.assign(row.Text(8));
-  r.Investigator.assign(row.Text(9));
-  r.Resolver.assign(row.Text(10));
-  r.Verifier.assign(row.Text(11));
-  r.Closer.assign(row.Text(12));
-  r.ODate = row.Real(13);
-  r.IDate = row.Real(14);
-  r.RDate = row.Real(15);
-  r.VDate = row.Real(16);
-  r.CDate = row.Real(17);
-  r.TranDate = row.Real(18);
-  r.Est_IHours = Short(row, 19);
-  r.Act_IHours = Short(row, 20);
-  r.Est_RHours = Short(row, 21);
-  r.Act_RHours = Short(row, 22);
-  r.Est_VHours = Short(row, 23);
-  r.Act_VHours = Short(row, 24);
+void ReadRecord(const store::Row& row, PrRecord& record) {
+  store::ReadRow(kPrColumns, row, record);
 }
 
 PrRecord RecordOf(const store::Row& row) {
-  PrRecord r;
-  ReadRecord(row, r);
-  return r;
+  PrRecord record;
+  ReadRecord(row, record);
+  return record;
 }
 
 std::string NumberText(int number) {
@@ -165,7 +81,7 @@ int CheckCurrentReport() {
 }
 
 void ReadCurrentReport() {
-  ProblemRecord = RecordOf(ReportTable->Read());
+  ReadRecord(ReportTable->Read(), ProblemRecord);
 }
 
 void LoadCurrentReport() {
@@ -185,8 +101,7 @@ void InsertNewReport(store::Table& shared, PrRecord& record) {
 // A report that Originate has not yet numbered is inserted; once numbered, a
 // retried save updates that same row, so it never creates a second report.
 bool WriteReport() {
-  ProjectDbPath = ProjectDbPathOf(CurrentProject);
-  const bool insert = CurrentAction == 1 && ProblemRecord.Number <= 0;
+  const bool insert = CurrentAction == Action::Originate && ProblemRecord.Number <= 0;
   PrRecord record = ProblemRecord;
   try {
     auto shared = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
@@ -204,9 +119,7 @@ bool WriteReport() {
   } catch (const store::Error& e) {
     const std::string which =
         insert ? "The new problem report" : "Problem report " + NumberText(record.Number);
-    ui::MsgBox(which + " could not be saved to file " + text::MakeValidUtf8(ProjectDbPath) +
-                   "\r\n\r\n" + e.description,
-               ui::Buttons::Ok, "Error");
+    ShowFileError(which + " could not be saved to file ", ProjectDbPath, e.description);
     return false;
   }
   ProblemRecord.Number = record.Number;
@@ -224,27 +137,20 @@ bool ValidateReportForm() {
   return true;
 }
 
-std::string LogLine(int number, int action, const std::string& user) {
-  static constexpr const char* kVerbs[] = {"",         "originated", "assigned", "investigated",
-                                           "resolved", "failed",     "verified", "postponed",
-                                           "closed",   "modified"};
-  const char* verb = action >= 1 && action <= 9 ? kVerbs[action] : "";
-  const fs::Clock now = fs::Now();
+std::string LogLine(int number, Action action, const std::string& user, const fs::Clock& at) {
   char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  return TodayLogText() + " " + time + "  PR " + NumberText(number) + " was " + verb + " by " +
-         user + ".";
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", at.hour, at.minute, at.second);
+  return LogDateText(at) + " " + time + "  PR " + NumberText(number) + " was " + LogVerb(action) +
+         " by " + user + ".";
 }
 
 bool AppendLogLine() {
   const std::string path = fs::Join(ProjectDirOf(CurrentProject), "transact.log");
   std::string error;
-  if (fs::AppendLine(path, LogLine(ProblemRecord.Number, CurrentAction, CurrentUser), &error)) {
-    return true;
-  }
-  ui::MsgBox("The change was saved, but the transaction log " + text::MakeValidUtf8(path) +
-                 " could not be written.\r\n\r\n" + error,
-             ui::Buttons::Ok, "Error");
+  const std::string line = LogLine(ProblemRecord.Number, CurrentAction, CurrentUser, fs::Now());
+  if (fs::AppendLine(path, line, &error)) return true;
+  ShowFileError("The change was saved, but it could not be added to the transaction log ", path,
+                error);
   return false;
 }
 
@@ -291,8 +197,9 @@ void ReadReportTexts() {
   ReportTexts = {};
   const std::string path = ReportTextPath(ProblemRecord.Number);
   std::vector<std::string> lines;
-  if (!fs::ReadLines(path, lines)) {
-    ui::MsgBox("Can't open file " + text::MakeValidUtf8(path));
+  std::string error;
+  if (!fs::ReadLines(path, lines, &error)) {
+    ShowFileError("Can't open file ", path, error, ui::Buttons::Ok, "");
     return;
   }
   ReportTexts = ParseReportTexts(lines);
@@ -309,9 +216,14 @@ bool WriteReportTexts() {
     written = lock->Replace(content, &error);
   }
   if (!written) {
-    ui::MsgBox("The texts of problem report " + NumberText(ProblemRecord.Number) +
-                   " could not be saved to file " + text::MakeValidUtf8(path) + "\r\n\r\n" + error,
-               ui::Buttons::Ok, "Error");
+    ShowFileError("The texts of problem report " + NumberText(ProblemRecord.Number) +
+                      " could not be saved to file ",
+                  path, error);
   }
   return written;
+}
+
+void ResetReport() {
+  ProblemRecord = PrRecord{};
+  ReportTexts = ReportTextSet{};
 }

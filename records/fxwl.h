@@ -4,19 +4,22 @@
 // the shared project database.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/tablestore.h"
+#include "records/constant.h"
 
-// One PR_Data row, its 25 columns in stored order. Text fields hold their
-// values blank-padded to the column width, as stored.
+// One PR_Data row. Text fields hold their values blank-padded to the column
+// width, as stored.
 struct PrRecord {
   std::int16_t Number = 0;
   std::string Title;
   std::int16_t Priority = 0;
-  std::int16_t Status = 0;
+  PrStatus Status = 0;
   std::string PType;
   std::string Detect;
   std::int16_t Notify = 0;
@@ -40,11 +43,37 @@ struct PrRecord {
   std::int16_t Act_VHours = 0;
 };
 
-inline constexpr int kTitleWidth = 56;
-inline constexpr int kNameWidth = 25;
-inline constexpr int kTypeTextWidth = 30;
-// Numbers are 16-bit: a project holds at most this many reports.
-inline constexpr int kMaxReports = 32767;
+// PR_Data's columns in their stored order, each bound to its member. The
+// table's definition, the reading and writing of rows, the form transfer and
+// the printout all loop over this one list.
+inline constexpr std::array<store::Field<PrRecord>, 25> kPrColumns{{
+    {"Number", &PrRecord::Number},
+    {"Title", &PrRecord::Title, kTitleWidth},
+    {"Priority", &PrRecord::Priority},
+    {"Status", &PrRecord::Status},
+    {"PType", &PrRecord::PType, kTypeWidth},
+    {"Detect", &PrRecord::Detect, kDetectWidth},
+    {"Notify", &PrRecord::Notify},
+    {"Attachment", &PrRecord::Attachment},
+    {"Originator", &PrRecord::Originator, kNameWidth},
+    {"Investigator", &PrRecord::Investigator, kNameWidth},
+    {"Resolver", &PrRecord::Resolver, kNameWidth},
+    {"Verifier", &PrRecord::Verifier, kNameWidth},
+    {"Closer", &PrRecord::Closer, kNameWidth},
+    {"ODate", &PrRecord::ODate},
+    {"IDate", &PrRecord::IDate},
+    {"RDate", &PrRecord::RDate},
+    {"VDate", &PrRecord::VDate},
+    {"CDate", &PrRecord::CDate},
+    {"TranDate", &PrRecord::TranDate},
+    {"Est_IHours", &PrRecord::Est_IHours},
+    {"Act_IHours", &PrRecord::Act_IHours},
+    {"Est_RHours", &PrRecord::Est_RHours},
+    {"Act_RHours", &PrRecord::Act_RHours},
+    {"Est_VHours", &PrRecord::Est_VHours},
+    {"Act_VHours", &PrRecord::Act_VHours},
+}};
+static_assert(store::BindsEveryMember(kPrColumns));
 
 extern PrRecord ProblemRecord;
 
@@ -57,12 +86,12 @@ struct ReportTextSet {
 };
 extern ReportTextSet ReportTexts;
 
-// PR_Data: 25 columns in their stored order and the four indexes.
+// PR_Data: its columns and the four indexes.
 const store::TableDef& PrDataTable();
 
 store::Row RowOf(const PrRecord& record);  // padded and cut to the column widths
 PrRecord RecordOf(const store::Row& row);
-void ReadRecord(const store::Row& row, PrRecord& record);
+void ReadRecord(const store::Row& row, PrRecord& record);  // in place, reusing storage
 
 // A report number in the "0000" form: four digits, more when needed.
 std::string NumberText(int number);
@@ -94,8 +123,8 @@ bool ValidateReportForm();
 // "mm-dd-yyyy hh:mm:ss  PR 0042 was assigned by NAME." false after a message;
 // the save itself stands.
 bool AppendLogLine();
-// The log line of a report, an action and a user at a moment.
-std::string LogLine(int number, int action, const std::string& user);
+// The log line of a command on a report by a user at a moment.
+std::string LogLine(int number, Action action, const std::string& user, const fs::Clock& at);
 
 // The text file of a report: the project directory, the number, ".PR".
 std::string ReportTextPath(int number);
@@ -104,8 +133,11 @@ std::string FormatReportTexts(const ReportTextSet& texts);
 ReportTextSet ParseReportTexts(const std::vector<std::string>& lines);
 
 // Reads the texts of ProblemRecord.Number; a file that cannot be opened is
-// reported and gives four empty texts.
+// reported with its cause and gives four empty texts.
 void ReadReportTexts();
 // Writes ReportTexts to the file of ProblemRecord.Number, replacing it whole
 // while the edit lock is held. false after a message; the texts stay in memory.
 bool WriteReportTexts();
+
+// Forgets the current report and its texts, as at program start.
+void ResetReport();

@@ -1,16 +1,35 @@
-// The edit lock of the report being changed, the making anew of the local
-// copy before a command, and the placing of the windows for an edit.
+// FXWL2: the local copy of the project database and the report table opened
+// on it, the edit lock of the report being changed, and the placing of the
+// windows for an edit.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/files.h"
+#include "platform/tablestore.h"
+
+// The report table: PR_Data of this workstation's local copy, open while a
+// project is current. The problem list walks it; its current row is the
+// current report.
+extern std::unique_ptr<store::Table> ReportTable;
+extern std::string LocalCopyPath;  // "db" + hhmmss + ".tmp", chosen once per run
+
+// Copies the shared project database over the local copy (the copy box on
+// failure: Retry or end) and opens the report table on it again, in the order
+// last set.
+void RemakeLocalCopy();
+// The index the report table is walked in; kept when the copy is made anew.
+void SetReportOrder(std::string_view indexName);
+// Closes the report table and deletes the local copy (at Exit).
+void CloseLocalCopy();
 
 // The lock held on the current report's text file while a command changes
 // the report; empty when none is held.
 extern std::unique_ptr<fs::EditLock> ReportLock;
-extern bool ReportLocked;
-
+// A lock is held for the current report.
+bool ReportLocked();
 // Releases the edit lock by closing its file.
 void ReleaseReportLock();
 
@@ -18,3 +37,7 @@ void ReleaseReportLock();
 void TileTextWindow();
 // The text window over the whole desktop.
 void MaximizeTextWindow();
+
+// Releases the lock, closes the copy and forgets its name and the order, as
+// at program start.
+void ResetLocalCopy();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/forms.h"
@@ -79,10 +80,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Reads minDigits to maxDigits decimal digits at s[i] into value.
 bool ReadNumber(std::string_view s, std::size_t& i, std::size_t minDigits, std::size_t maxDigits,
                 int& value) {
@@ -104,8 +101,9 @@ bool ReadMonth(std::string_view s, std::size_t& i, int& month) {
   if (s.size() - i < 3) return false;
   for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
     const std::string_view name = kMonthNames[m];
-    if (UpperAscii(s[i]) == UpperAscii(name[0]) && UpperAscii(s[i + 1]) == UpperAscii(name[1]) &&
-        UpperAscii(s[i + 2]) == UpperAscii(name[2])) {
+    if (text::UpperAscii(s[i]) == text::UpperAscii(name[0]) &&
+        text::UpperAscii(s[i + 1]) == text::UpperAscii(name[1]) &&
+        text::UpperAscii(s[i + 2]) == text::UpperAscii(name[2])) {
       month = static_cast<int>(m) + 1;
       i += 3;
       return true;
@@ -116,14 +114,24 @@ bool ReadMonth(std::string_view s, std::size_t& i, int& month) {
 
 // Runs copy until it succeeds. After each failure the user chooses: Retry
 // copies again, Abort and Ignore end the program, since nothing can go on
-// without the copy. File names are case-sensitive here, so the path is shown
-// as it is.
-void CopyWithRetry(const std::string& source, const std::function<bool()>& copy) {
-  while (!copy()) {
-    const ui::Answer answer = ui::MsgBox("Can't access file " + text::MakeValidUtf8(source),
-                                         ui::Buttons::AbortRetryIgnore, "Error");
-    if (answer != ui::Answer::Retry) ui::EndProgram(1);
+// without the copy.
+void CopyWithRetry(const std::string& source, const std::function<bool(std::string&)>& copy) {
+  for (std::string cause; !copy(cause);) {
+    if (ShowFileError("Can't access file ", source, cause, ui::Buttons::AbortRetryIgnore) !=
+        ui::Answer::Retry) {
+      ui::EndProgram(1);
+    }
   }
+}
+
+ui::Answer AskInMessageBox(const std::string& message, ui::Buttons buttons,
+                           const std::string& title) {
+  return ui::MsgBox(message, buttons, title);
+}
+
+FileErrorHandler& ErrorHandler() {
+  static FileErrorHandler handler = AskInMessageBox;
+  return handler;
 }
 
 }  // namespace
@@ -155,10 +163,19 @@ std::string TodayText() {
 }
 
 std::string TodayLogText() {
-  const fs::Clock now = fs::Now();
+  return LogDateText(fs::Now());
+}
+
+std::string LogDateText(const fs::Clock& moment) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", now.month, now.day, now.year);
+  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", moment.month, moment.day, moment.year);
   return buffer;
+}
+
+fs::Clock MomentOf(DayNumber day, int secondOfDay) {
+  const Civil date = CivilFromDays(static_cast<long long>(std::floor(day)) - kDayOfUnixEpoch);
+  return {date.year,       date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60,
+          secondOfDay % 60};
 }
 
 // Besides "dd-mmm-yy" and "dd-mmm-yyyy" this takes a one-digit day, "/" or a
@@ -227,12 +244,15 @@ void CopyList(const ui::Control& source, ui::Control& target) {
   for (int i = 0; i < source.ListCount(); ++i) target.AddItem(source.List(i));
 }
 
-void SelectListItem(ui::Control& list, std::string_view text) {
-  int found = -1;
-  for (int i = 0; i < list.ListCount() && found < 0; ++i) {
-    if (text::CollateEqual(list.List(i), text)) found = i;
+int FindListItem(const ui::Control& list, std::string_view text) {
+  for (int i = 0; i < list.ListCount(); ++i) {
+    if (text::CollateEqual(list.List(i), text)) return i;
   }
-  list.SetListIndex(found);
+  return -1;
+}
+
+void SelectListItem(ui::Control& list, std::string_view text) {
+  list.SetListIndex(FindListItem(list, text));
 }
 
 void SyncFieldWithList(ui::Control& field, ui::Control& list) {
@@ -262,11 +282,11 @@ void ListKeyNavigate(int keyCode, ui::Control& list) {
   const bool letter = (keyCode >= 'A' && keyCode <= 'Z') || (keyCode >= 'a' && keyCode <= 'z');
   const bool digit = keyCode >= '0' && keyCode <= '9';
   if (!letter && !digit && keyCode != ui::key::Space) return;
-  const char wanted = UpperAscii(static_cast<char>(keyCode));
+  const char wanted = text::UpperAscii(static_cast<char>(keyCode));
   for (int step = 1; step <= count; ++step) {
     const int i = ((current < 0 ? -1 : current) + step) % count;
     const std::string& item = list.List(i);
-    if (!item.empty() && UpperAscii(item.front()) == wanted) {
+    if (!item.empty() && text::UpperAscii(item.front()) == wanted) {
       list.SetListIndex(i);
       return;
     }
@@ -319,16 +339,28 @@ void NextWord(std::string& text, int& blanks, std::string& word) {
   text.erase(0, end);
 }
 
+ui::Answer ShowFileError(std::string_view what, const std::string& path, std::string_view cause,
+                         ui::Buttons buttons, std::string_view title) {
+  std::string message = std::string(what) + text::MakeValidUtf8(path);
+  if (!cause.empty()) message += "\r\n\r\n" + text::MakeValidUtf8(cause);
+  return ErrorHandler()(message, buttons, std::string(title));
+}
+
+void SetFileErrorHandler(FileErrorHandler handler) {
+  ErrorHandler() = handler ? std::move(handler) : AskInMessageBox;
+}
+
 void CopyFile(const std::string& source, const std::string& target) {
-  CopyWithRetry(source, [&] { return fs::CopyBytes(source, target); });
+  CopyWithRetry(source, [&](std::string& cause) { return fs::CopyBytes(source, target, &cause); });
 }
 
 void CopyDatabaseFile(const std::string& source, const std::string& target) {
-  CopyWithRetry(source, [&] {
+  CopyWithRetry(source, [&](std::string& cause) {
     try {
       store::CopyDatabase(source, target);
       return true;
-    } catch (const store::Error&) {
+    } catch (const store::Error& e) {
+      cause = e.description;
       return false;
     }
   });

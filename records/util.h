@@ -1,32 +1,22 @@
-// UTIL: the small routines the whole program shares. The report states with
-// their codes, names and letters; the two date formats and day numbers; hour
-// counts; the helpers of every pick list and fixed-width field; the word
-// splitter of printed texts; and the file copies with their error box.
+// UTIL: the small routines the whole program shares. The names and letters of
+// the report states; the two date formats and day numbers; hour counts; the
+// helpers of every pick list and fixed-width field; the word splitter of
+// printed texts; the one box in which file failures are shown; and the file
+// copies.
 //
-// This module owns the status codes and the date formats: other modules name
+// This module owns the status names and the date formats: other modules name
 // them and do not restate them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
-namespace ui {
-struct Control;
-}
+#include "platform/files.h"
+#include "records/constant.h"
 
-// Report states, stored as a 16-bit integer in PR_Data.Status. Codes 1 to 8
-// equal the CurrentAction of the command that gives a report that state.
-using PrStatus = std::int16_t;
-inline constexpr PrStatus kNoStatus = 0;
-inline constexpr PrStatus kNew = 1;
-inline constexpr PrStatus kAssigned = 2;
-inline constexpr PrStatus kInvestigated = 3;
-inline constexpr PrStatus kResolved = 4;
-inline constexpr PrStatus kFailed = 5;
-inline constexpr PrStatus kVerified = 6;
-inline constexpr PrStatus kPostponed = 7;
-inline constexpr PrStatus kClosed = 8;
+#include "platform/forms.h"
 
 // The name shown for a state ("New" ... "Closed"); empty for any other code.
 std::string StatusName(int code);
@@ -47,6 +37,11 @@ DayNumber DateSerial(int year, int month, int day);
 // form the transaction log writes).
 std::string TodayText();
 std::string TodayLogText();
+// A moment's date as the transaction log writes it, "mm-dd-yyyy".
+std::string LogDateText(const fs::Clock& moment);
+// The moment of a day number's date (its fraction ignored) at a time of day
+// in seconds since midnight.
+fs::Clock MomentOf(DayNumber day, int secondOfDay);
 
 // Reads a date typed or shown as "dd-mmm-yy" or "dd-mmm-yyyy". Returns false,
 // leaving out untouched, when the text is no date; the caller tells the user.
@@ -72,8 +67,11 @@ void ClearList(ui::Control& list);
 // Replaces the target's items by the source's, in the source's order (a
 // sorted target sorts them as it adds them).
 void CopyList(const ui::Control& source, ui::Control& target);
-// Makes the first item equal to text by the collating comparison (case and
-// trailing blanks ignored) current; none current when no item is equal.
+// The first item equal to text by the collating comparison (case and trailing
+// blanks ignored), or -1 when no item is equal.
+int FindListItem(const ui::Control& list, std::string_view text);
+// Makes the first item equal to text by the collating comparison current;
+// none current when no item is equal.
 void SelectListItem(ui::Control& list, std::string_view text);
 // When a field with a pick list gets the focus: an empty field takes the first
 // item, otherwise the list's current item follows the field. An empty list is
@@ -105,8 +103,26 @@ void WrapCaretAndFit(ui::Control& field);
 // rest of the text.
 void NextWord(std::string& text, int& blanks, std::string& word);
 
+// How a failure of a file or a table reaches the user, one rule for the whole
+// program:
+//   1. The bindings (platform/) show nothing: they throw store::Error or
+//      return false with the cause.
+//   2. The first routine of the program that meets the failure shows it once,
+//      through ShowFileError, and returns whether it succeeded (true or false,
+//      or ends the program where nothing can go on). Its callers show nothing
+//      more.
+//   3. The box says what failed, then the file's path as it is, then the cause
+//      after a blank line.
+// Returns the button chosen. The tools hand in a handler that prints the
+// message as one line and answers Abort; an empty handler restores the box.
+ui::Answer ShowFileError(std::string_view what, const std::string& path, std::string_view cause,
+                         ui::Buttons buttons = ui::Buttons::Ok, std::string_view title = "Error");
+using FileErrorHandler = std::function<ui::Answer(const std::string& message, ui::Buttons buttons,
+                                                  const std::string& title)>;
+void SetFileErrorHandler(FileErrorHandler handler);
+
 // Copies a file byte for byte, replacing the target. On failure the user sees
-// "Can't access file " + the source path in capitals, titled "Error", with
+// "Can't access file " + the source path and the cause, titled "Error", with
 // Abort, Retry and Ignore: Retry copies again, the others end the program.
 void CopyFile(const std::string& source, const std::string& target);
 // The same for a database file, copied consistently even while other

@@ -6,13 +6,12 @@
 EditWinForm frmEditWin;
 std::string ShownTextSnapshot;
 
-EditWinForm::EditWinForm()
-    : ui::Form("frmEditWin", "", 11, 0, 14, 80,
-               {
-                   // name     kind                 row col  h   w  tab caption
-                   {"txtInfo", ui::Kind::TextBox, 0, 0, 12, 78, 0, ""},
-               }),
-      txtInfo((*this)["txtInfo"]) {
+EditWinForm::EditWinForm() : ui::Form("frmEditWin", "", 11, 0, 14, 80) {
   txtInfo.multiLine = true;
   txtInfo.enabled = false;
+}
+
+void ResetTextWindow() {
+  ui::Renew(frmEditWin);
+  ShownTextSnapshot.clear();
 }

@@ -7,8 +7,13 @@
 #include "platform/forms.h"
 
 struct EditWinForm : ui::Form {
+  using Kind = ui::Kind;
   EditWinForm();
-  ui::Control& txtInfo;
+
+  // clang-format off
+  //                      name       kind           row col h   w   tab caption
+  ui::Control& txtInfo = Add({"txtInfo", Kind::TextBox, 0,  0,  12, 78, 0,  ""});
+  // clang-format on
 };
 
 extern EditWinForm frmEditWin;
@@ -20,3 +25,6 @@ inline constexpr const char* kDescriptionCaption = "Problem Description";
 inline constexpr const char* kInvestigationCaption = "Problem Investigation";
 inline constexpr const char* kResolutionCaption = "Problem Resolution";
 inline constexpr const char* kVerificationCaption = "Problem Verification";
+
+// Builds the text window anew and forgets the snapshot, as at program start.
+void ResetTextWindow();

@@ -7,6 +7,7 @@
 #include "platform/tablestore.h"
 #include "records/fxwl.h"
 #include "records/global.h"
+#include "records/util.h"
 #include "setup/config.h"
 
 void ShowSetupProjects() {
@@ -15,26 +16,26 @@ void ShowSetupProjects() {
       "fixwell-setup --home DIR --project NAME");
 }
 
-bool CreateProject(std::string& error) {
+bool CreateProject() {
   const std::string dir = ProjectDirOf(CurrentProject);
+  std::string error;
   if (!fs::MakeDir(dir, &error)) {
-    error = "Cannot create project directory " + dir + ": " + error;
+    ShowFileError("Cannot create the project directory ", dir, error);
     return false;
   }
   try {
     store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
   } catch (const store::Error& e) {
     fs::DeleteFile(ProjectDbPath);
-    error = "Cannot create " + ProjectDbPath + ": " + e.description;
+    ShowFileError("Cannot create the project database ", ProjectDbPath, e.description);
     return false;
   }
-  // The writers report their own failures; the database is then incomplete
-  // and is removed so a later attempt starts afresh.
+  // The writers show their own failures; the database is then incomplete and
+  // is removed so a later attempt starts afresh.
   SetDefaultSetup();
   if (!WritePriorities() || !WriteProblemTypes() || !WriteDetectMethods() ||
       !WriteWorkflowOptions()) {
     fs::DeleteFile(ProjectDbPath);
-    error = "Cannot write the setup of " + ProjectDbPath;
     return false;
   }
   return true;

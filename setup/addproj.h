@@ -9,5 +9,5 @@ void ShowSetupProjects();
 
 // Makes the current project's directory and its database (an empty PR_Data
 // with its indexes, and the setup tables with the values of a new project).
-// false with the cause in error; a failure leaves no database behind.
-bool CreateProject(std::string& error);
+// false after the failure has been shown; a failure leaves no database behind.
+bool CreateProject();

@@ -8,29 +8,38 @@
 // at once leave one complete list, never a mixture.
 #include "setup/config.h"
 
-#include <utility>
+#include <array>
 
 #include "platform/text.h"
 #include "records/global.h"
 #include "records/util.h"
 #include "screens/pr.h"
-#include "shell/sel_proj.h"
-#include "shell/sel_user.h"
 
 namespace {
 
-using store::Column;
 using store::Type;
 
-ui::Answer AskInMessageBox(const std::string& message, ui::Buttons buttons,
-                           const std::string& title) {
-  return ui::MsgBox(message, buttons, title);
-}
+// The User and Workflow rows, each column bound to its member.
+constexpr std::array<store::Field<UserRow>, 6> kUserColumns{{
+    {"Name", &UserRow::Name, kNameWidth},
+    {"Standard", &UserRow::Standard},
+    {"AssignPR", &UserRow::AssignPR},
+    {"CLOSEPR", &UserRow::CLOSEPR},
+    {"Setup", &UserRow::Setup},
+    {"PwHash", &UserRow::PwHash, kPasswordHashWidth},
+}};
+static_assert(store::BindsEveryMember(kUserColumns));
 
-FailureHandler& Handler() {
-  static FailureHandler handler = AskInMessageBox;
-  return handler;
-}
+constexpr std::array<store::Field<WorkflowRow>, 7> kWorkflowColumns{{
+    {"AllowWork", &WorkflowRow::AllowWork},
+    {"WhenToClose", &WorkflowRow::WhenToClose},
+    {"placeholder1", &WorkflowRow::placeholder1},
+    {"placeholder2", &WorkflowRow::placeholder2},
+    {"placeholder3", &WorkflowRow::placeholder3},
+    {"placeholder4", &WorkflowRow::placeholder4},
+    {"placeholder5", &WorkflowRow::placeholder5},
+}};
+static_assert(store::BindsEveryMember(kWorkflowColumns));
 
 store::TableDef ListTable(const char* name, int width) {
   return {name, {{"Caption", Type::Text, width}}, {}};
@@ -39,17 +48,14 @@ store::TableDef ListTable(const char* name, int width) {
 // Shows a read failure; returns when the user chose Retry, ends the program
 // otherwise.
 void ReadFailed(const std::string& path, const std::string& description) {
-  const std::string message =
-      "An error occured while reading file " + text::MakeValidUtf8(path) + "\r\n\r\n" + description;
-  if (Handler()(message, ui::Buttons::AbortRetryIgnore, "Error") != ui::Answer::Retry) {
+  if (ShowFileError("An error occured while reading file ", path, description,
+                    ui::Buttons::AbortRetryIgnore) != ui::Answer::Retry) {
     ui::EndProgram(1);
   }
 }
 
 bool WriteFailed(const std::string& path, const std::string& description) {
-  Handler()("An error occurred while writing file " + text::MakeValidUtf8(path) + "\r\n\r\n" +
-                description,
-            ui::Buttons::Ok, "Error");
+  ShowFileError("An error occurred while writing file ", path, description);
   return false;
 }
 
@@ -100,10 +106,6 @@ bool WriteListTable(const std::string& path, const store::TableDef& def, const u
   }
 }
 
-std::int16_t Flag(const store::Row& row, std::size_t column) {
-  return static_cast<std::int16_t>(row.Int(column));
-}
-
 void FillList(ui::Control& list, std::initializer_list<const char*> entries) {
   ClearList(list);
   for (const char* entry : entries) list.AddItem(entry);
@@ -112,16 +114,13 @@ void FillList(ui::Control& list, std::initializer_list<const char*> entries) {
 }  // namespace
 
 const store::TableDef& UserTable() {
-  static const store::TableDef def{"User",
-                                   {{"Name", Type::Text, kUserNameWidth},
-                                    {"Standard", Type::Int16},
-                                    {"AssignPR", Type::Int16},
-                                    {"CLOSEPR", Type::Int16},
-                                    {"Setup", Type::Int16},
-                                    // The salted hash of the user's password.
-                                    {"PwHash", Type::Text, 128}},
-                                   {{kUserNameIndex, "Name", true}}};
+  static const store::TableDef def =
+      store::DefineTable("User", kUserColumns, {{kUserNameIndex, "Name", true}});
   return def;
+}
+
+store::Row UserRowOf(const UserRow& user) {
+  return store::RowOf(kUserColumns, user);
 }
 
 const store::TableDef& ProjectTable() {
@@ -145,54 +144,41 @@ const store::TableDef& DetectTable() {
 }
 
 const store::TableDef& WorkflowTable() {
-  static const store::TableDef def{"Workflow",
-                                   {{"AllowWork", Type::Int16},
-                                    {"WhenToClose", Type::Int16},
-                                    {"placeholder1", Type::Int16},
-                                    {"placeholder2", Type::Int16},
-                                    {"placeholder3", Type::Int16},
-                                    {"placeholder4", Type::Int16},
-                                    {"placeholder5", Type::Int16}},
-                                   {}};
+  static const store::TableDef def = store::DefineTable("Workflow", kWorkflowColumns);
   return def;
 }
 
 // The User table and its index come with the installation; a setup database
 // without them is refused rather than repaired.
-void ReadUsers() {
-  ReadWithRetry(SetupDbPath, UserTable(), [](store::Table& table) {
+void ReadUsers(ui::Control& users) {
+  ReadWithRetry(SetupDbPath, UserTable(), [&users](store::Table& table) {
     if (!table.Exists()) throw store::Error(SetupDbPath, "The table User does not exist.");
     table.SetIndex(kUserNameIndex);
-    ClearList(frmSelUser.lstUsers);
+    ClearList(users);
     const long n = table.RecordCount();
     table.MoveFirst();
     for (long i = 0; i < n; ++i) {
-      frmSelUser.lstUsers.AddItem(table.Read().Text(kUserName));
+      users.AddItem(table.Read().Text(0));
       table.MoveNext();
     }
   });
 }
 
-bool ReadUserRow(const std::string& name, UserRow& row, std::string& passwordHash) {
+bool ReadUserRow(const std::string& name, UserRow& row) {
   bool found = false;
   ReadWithRetry(SetupDbPath, UserTable(), [&](store::Table& table) {
     if (!table.Exists()) throw store::Error(SetupDbPath, "The table User does not exist.");
     table.SetIndex(kUserNameIndex);
-    found = table.Seek(text::PadRight(name, kUserNameWidth));
+    found = table.Seek(text::PadRight(name, kNameWidth));
     if (!found) return;
-    const store::Row r = table.Read();
-    row.Name = r.Text(kUserName);
-    row.Standard = Flag(r, kUserStandard);
-    row.AssignPR = Flag(r, kUserAssignPR);
-    row.CLOSEPR = Flag(r, kUserClosePR);
-    row.Setup = Flag(r, kUserSetup);
-    passwordHash = text::TrimRight(r.Text(kUserPwHash));
+    store::ReadRow(kUserColumns, table.Read(), row);
+    row.PwHash = text::TrimRight(row.PwHash);
   });
   return found;
 }
 
-void ReadProjects() {
-  ReadListTable(SetupDbPath, ProjectTable(), frmSelProj.lstProjects);
+void ReadProjects(ui::Control& projects) {
+  ReadListTable(SetupDbPath, ProjectTable(), projects);
 }
 void ReadPriorities() {
   ReadListTable(ProjectDbPath, PriorityTable(), frmProbRpt.lstPriority);
@@ -208,14 +194,12 @@ void ReadWorkflowOptions() {
   ReadWithRetry(ProjectDbPath, WorkflowTable(), [](store::Table& table) {
     if (table.RecordCount() == 0) return;
     table.MoveFirst();
-    const store::Row r = table.Read();
-    WorkflowOptions = {Flag(r, 0), Flag(r, 1), Flag(r, 2), Flag(r, 3),
-                       Flag(r, 4), Flag(r, 5), Flag(r, 6)};
+    store::ReadRow(kWorkflowColumns, table.Read(), WorkflowOptions);
   });
 }
 
-bool WriteProjects() {
-  return WriteListTable(SetupDbPath, ProjectTable(), frmSelProj.lstProjects);
+bool WriteProjects(const ui::Control& projects) {
+  return WriteListTable(SetupDbPath, ProjectTable(), projects);
 }
 bool WritePriorities() {
   return WriteListTable(ProjectDbPath, PriorityTable(), frmProbRpt.lstPriority);
@@ -228,9 +212,7 @@ bool WriteDetectMethods() {
 }
 
 bool WriteWorkflowOptions() {
-  const WorkflowRow& w = WorkflowOptions;
-  const store::Row row{{w.AllowWork, w.WhenToClose, w.placeholder1, w.placeholder2, w.placeholder3,
-                        w.placeholder4, w.placeholder5}};
+  const store::Row row = store::RowOf(kWorkflowColumns, WorkflowOptions);
   try {
     auto table = store::Table::Open(ProjectDbPath, WorkflowTable(), store::Access::ReadWrite);
     table->Write([&] {
@@ -265,8 +247,4 @@ bool IsValidProjectName(const std::string& name) {
     if (!plain) return false;
   }
   return true;
-}
-
-void SetFailureHandler(FailureHandler handler) {
-  Handler() = handler ? std::move(handler) : AskInMessageBox;
 }

@@ -4,11 +4,20 @@
 #include "platform/forms.h"
 
 struct AboutForm : ui::Form {
+  using Kind = ui::Kind;
   AboutForm();
-  ui::Control& Command1;
+  // Shows the box until its OK is pressed.
+  void Show();
+
+  // clang-format off
+  //                       name        kind          row col h  w   tab caption
+  ui::Control& Label1   = Add({"Label1",   Kind::Label,  1,  22, 1, 14, 1,  "Fixwell (TM)"});
+  ui::Control& Label2   = Add({"Label2",   Kind::Label,  3,  23, 1, 14, 2,  "Version 1.31"});
+  ui::Control& Command1 = Add({"Command1", Kind::Button, 13, 39, 3, 12, 0,  "OK"});
+  // clang-format on
 };
 
 extern AboutForm frmAbout;
 
-// Shows the About box until its OK is pressed.
-void ShowAbout();
+// Builds the About box anew, as at program start.
+void ResetAbout();

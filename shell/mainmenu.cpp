@@ -7,6 +7,8 @@
 // dispatched to the routine that does its work.
 #include "shell/mainmenu.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,6 @@
 #include "setup/type.h"
 #include "shell/about.h"
 #include "shell/sel_proj.h"
-#include "shell/statbar.h"
 #include "workflow/editpr.h"
 #include "workflow/workflow.h"
 
@@ -38,100 +39,17 @@ MainMenuForm frmMainMenu;
 
 namespace {
 
-struct MenuDesign {
-  const char* name;
-  const char* parent;  // "" for a title of the bar
-  const char* caption;
-  const char* shortcut;
-  bool enabled;
-};
-
-// The menu tree in menu-bar order; "-" is a separator.
-constexpr MenuDesign kMenus[] = {
-    // clang-format off
-    // name                 parent        caption                 shortcut  enabled
-    {"menuEditPR",          "",           "&EditPR",              "",       true},
-    {"menuOriginate",       "menuEditPR", "&New",                 "",       true},
-    {"menuSep1",            "menuEditPR", "-",                    "",       true},
-    {"menuAssign",          "menuEditPR", "&Assign",              "",       true},
-    {"menuPostpone",        "menuEditPR", "&Postpone",            "",       true},
-    {"menuInvestigate",     "menuEditPR", "&Investigate",         "",       true},
-    {"menuResolve",         "menuEditPR", "&Resolve",             "",       true},
-    {"menuVerify",          "menuEditPR", "&Verify",              "",       true},
-    {"menuFail",            "menuEditPR", "&Fail",                "",       true},
-    {"menuClose",           "menuEditPR", "&Close",               "",       true},
-    {"menuSep2",            "menuEditPR", "-",                    "",       true},
-    {"menuModify",          "menuEditPR", "&Modify",              "",       true},
-    {"menuView",            "",           "&View",                "",       true},
-    {"menuSelect",          "",           "&Select",              "",       true},
-    {"menuProject",         "",           "&Projects",            "",       true},
-    {"menuReport",          "",           "&Reports",             "",       true},
-    {"menuSetup",           "",           "Se&tup",               "",       true},
-    {"menuSetupUsers",      "menuSetup",  "&Users",               "",       true},
-    {"menuSetupProjects",   "menuSetup",  "Pro&jects",            "",       true},
-    {"menuSep3",            "menuSetup",  "-",                    "",       true},
-    {"menuSetupPriorities", "menuSetup",  "&Priorities",          "",       true},
-    {"menuSetupProbTypes",  "menuSetup",  "Problem T&ypes",       "",       true},
-    {"menuSetupDetect",     "menuSetup",  "&Detection Methods",   "",       true},
-    {"menuSetupTemplates",  "menuSetup",  "&Templates",           "",       true},
-    {"menuSetupWorkflow",   "menuSetup",  "&Workflow",            "",       true},
-    {"menuSpace1",          "",           "               ",      "",       true},
-    {"menuAbout",           "",           "&About",               "",       true},
-    {"menuExit",            "",           "E&xit",                "",       true},
-    {"menuSave",            "",           "&Save",                "",       true},
-    {"menuEdit",            "",           "&Edit",                "",       false},
-    {"menuEditCopy",        "menuEdit",   "&Copy",                "Ctrl+C", true},
-    {"menuEditCut",         "menuEdit",   "Cu&t",                 "Ctrl+X", true},
-    {"menuEditPaste",       "menuEdit",   "&Paste",               "Ctrl+V", true},
-    {"menuEditDelete",      "menuEdit",   "&Delete",              "",       true},
-    {"menuEditPasteFile",   "menuEdit",   "Paste &File",          "",       true},
-    {"menuWindow",          "",           "&Window",              "",       true},
-    {"menuWinData",         "menuWindow", "&1 Data",              "",       true},
-    {"menuWinDes",          "menuWindow", "&2 Description",       "",       true},
-    {"menuWinInv",          "menuWindow", "&3 Investigation",     "",       false},
-    {"menuWinRes",          "menuWindow", "&4 Resolution",        "",       false},
-    {"menuWinVer",          "menuWindow", "&5 Verification",      "",       false},
-    {"menuWinSep1",         "menuWindow", "-",                    "",       true},
-    {"menuWinMinMax",       "menuWindow", "&MinMax",              "Ctrl+M", true},
-    {"menuSpace2",          "",           "                    ", "",       true},
-    {"menuSpace3",          "",           "                    ", "",       true},
-    {"menuSpace4",          "",           "    ",                 "",       true},
-    {"menuCancel",          "",           "&Cancel",              "",       true},
-    {"menuNext",            "",           "&Next",                "",       true},
-    {"menuPrevious",        "",           "&Previous",            "",       true},
-    {"menuPrintPR",         "",           "Prin&t",               "",       true},
-    {"menuList",            "",           "&List",                "",       true},
-    // clang-format on
-};
-
-constexpr const char* kListTitles[] = {"menuEditPR",  "menuView",   "menuSelect",
-                                       "menuProject", "menuReport", "menuSetup",
-                                       "menuSpace1",  "menuAbout",  "menuExit"};
-constexpr const char* kEditTitles[] = {"menuSave",   "menuEdit",   "menuWindow", "menuSpace2",
-                                       "menuSpace3", "menuSpace4", "menuCancel"};
-constexpr const char* kViewTitles[] = {"menuEditPR", "menuWindow",   "menuList",
-                                       "menuNext",   "menuPrevious", "menuPrintPR"};
-
-ui::MenuItem& Item(const char* name) {
-  return frmMainMenu.menu[name];
-}
+MainMenuForm& menus = frmMainMenu;
 
 // The Window menu's entries for the texts after the Description.
 void EnableLaterTexts(bool enabled) {
-  for (const char* name : {"menuWinInv", "menuWinRes", "menuWinVer"}) Item(name).enabled = enabled;
+  for (ui::MenuItem* item : {&menus.menuWinInv, &menus.menuWinRes, &menus.menuWinVer})
+    item->enabled = enabled;
 }
 
 template <std::size_t N>
-void SetTitles(const char* const (&titles)[N], bool show) {
-  for (const char* name : titles) Item(name).visible = show;
-}
-
-ui::MenuBar& BuildMenus(ui::MenuBar& bar) {
-  for (const MenuDesign& item : kMenus) {
-    ui::MenuItem* parent = *item.parent ? &bar[item.parent] : nullptr;
-    bar.Add(item.name, parent, item.caption, item.shortcut, item.enabled);
-  }
-  return bar;
+void SetTitles(const std::array<ui::MenuItem*, N>& titles, bool show) {
+  for (ui::MenuItem* title : titles) title->visible = show;
 }
 
 // The text of ReportTexts that a caption of the text window names.
@@ -150,48 +68,49 @@ bool HasCurrentReport() {
 // Offers the report commands that fit the current report's state; the full
 // rules of each command still apply when it runs.
 void menuEditPR_Click() {
-  for (const char* name : {"menuAssign", "menuPostpone", "menuInvestigate", "menuResolve",
-                           "menuVerify", "menuFail", "menuClose"}) {
-    Item(name).enabled = false;
+  for (ui::MenuItem* item :
+       {&menus.menuAssign, &menus.menuPostpone, &menus.menuInvestigate, &menus.menuResolve,
+        &menus.menuVerify, &menus.menuFail, &menus.menuClose}) {
+    item->enabled = false;
   }
-  Item("menuModify").enabled = true;
+  menus.menuModify.enabled = true;
   if (!HasCurrentReport()) {
-    Item("menuModify").enabled = false;
+    menus.menuModify.enabled = false;
     return;
   }
-  std::vector<const char*> offered;
+  std::vector<ui::MenuItem*> offered;
   switch (ProblemRecord.Status) {
     case kNew:
-      offered = {"menuPostpone", "menuAssign"};
+      offered = {&menus.menuPostpone, &menus.menuAssign};
       if (WorkflowOptions.AllowWork == 1) {
-        offered.insert(offered.end(), {"menuInvestigate", "menuResolve"});
+        offered.insert(offered.end(), {&menus.menuInvestigate, &menus.menuResolve});
       }
       break;
     case kAssigned:
-      offered = {"menuPostpone", "menuInvestigate", "menuResolve"};
+      offered = {&menus.menuPostpone, &menus.menuInvestigate, &menus.menuResolve};
       break;
     case kInvestigated:
-      offered = {"menuPostpone", "menuResolve"};
+      offered = {&menus.menuPostpone, &menus.menuResolve};
       break;
     case kResolved:
-      offered = {"menuVerify", "menuFail"};
+      offered = {&menus.menuVerify, &menus.menuFail};
       break;
     case kFailed:
-      offered = {"menuResolve"};
+      offered = {&menus.menuResolve};
       break;
     case kVerified:
-      offered = {"menuClose"};
+      offered = {&menus.menuClose};
       break;
     case kPostponed:
-      offered = {"menuAssign"};
+      offered = {&menus.menuAssign};
       break;
     default:
       break;
   }
-  for (const char* name : offered) Item(name).enabled = true;
+  for (ui::MenuItem* item : offered) item->enabled = true;
 }
 
-void VerifyOrFail(int action, const char* statusName) {
+void VerifyOrFail(Action action, const char* statusName) {
   if (UserRecord.Standard == 0) {
     ui::MsgBox("You don't have VERIFY privilege.");
     return;
@@ -211,22 +130,22 @@ void ShowText(const char* caption) {
 
 // Shows one of the four texts; only the command that owns it, or Modify, may
 // change it.
-void ShowTextEntry(const char* caption, std::initializer_list<int> owners) {
+void ShowTextEntry(const char* caption, std::initializer_list<Action> owners) {
   ShowText(caption);
-  bool owned = CurrentAction == 9;
-  for (int action : owners) owned = owned || CurrentAction == action;
+  bool owned = CurrentAction == Action::Modify;
+  for (Action action : owners) owned = owned || CurrentAction == action;
   frmEditWin.txtInfo.enabled = owned;
 }
 
 void menuWindow_Click() {
   EnableLaterTexts(true);
-  if (CurrentAction == 1 || CurrentAction == 2) {
+  if (CurrentAction == Action::Originate || CurrentAction == Action::Assign) {
     EnableLaterTexts(false);
-  } else if (CurrentAction == 3) {
-    Item("menuWinRes").enabled = false;
-    Item("menuWinVer").enabled = false;
-  } else if (CurrentAction == 4) {
-    Item("menuWinVer").enabled = false;
+  } else if (CurrentAction == Action::Investigate) {
+    menus.menuWinRes.enabled = false;
+    menus.menuWinVer.enabled = false;
+  } else if (CurrentAction == Action::Resolve) {
+    menus.menuWinVer.enabled = false;
   }
   StoreShownText();
 }
@@ -269,8 +188,9 @@ void menuEditPasteFile_Click() {
   const std::optional<std::string> name = ui::InputBox("Enter name of file to paste");
   if (!name || name->empty()) return;
   std::vector<std::string> lines;
-  if (!fs::ReadLines(*name, lines)) {
-    ui::MsgBox("Cannot open file " + text::MakeValidUtf8(*name));
+  std::string error;
+  if (!fs::ReadLines(*name, lines, &error)) {
+    ShowFileError("Cannot open file ", *name, error, ui::Buttons::Ok, "");
     return;
   }
   std::string pasted;
@@ -306,8 +226,10 @@ void menuPrintPR_Click() {
 }
 
 void menuProject_Click() {
-  frmSelProj.height = 15;  // cuts off the note meant for the start-up
-  ui::Show(frmSelProj, true);
+  const std::string project = frmSelProj.Show(SelProjForm::Purpose::Change, CurrentProject);
+  if (project.empty()) return;
+  SetCurrentProject(project);
+  LoadProject();
 }
 
 // The select-and-sort dialog hides the list and the list-mode titles while it
@@ -321,64 +243,62 @@ void menuCancel_Click() {
   ReturnToList();
 }
 
-void Dispatch(const char* name, std::function<void()> handler) {
-  Item(name).onClick = std::move(handler);
-}
-
 void WireMenus() {
-  Dispatch("menuEditPR", menuEditPR_Click);
-  Dispatch("menuOriginate", OriginateReport);
-  Dispatch("menuAssign", AssignReport);
-  Dispatch("menuPostpone", PostponeReport);
-  Dispatch("menuInvestigate", InvestigateReport);
-  Dispatch("menuResolve", ResolveReport);
-  Dispatch("menuVerify", [] { VerifyOrFail(6, "Verified"); });
-  Dispatch("menuFail", [] { VerifyOrFail(5, "Failed"); });
-  Dispatch("menuClose", CloseReport);
-  Dispatch("menuModify", ModifyReport);
-  Dispatch("menuView", ShowReport);
-  Dispatch("menuSelect", menuSelect_Click);
-  Dispatch("menuProject", menuProject_Click);
-  Dispatch("menuReport", ShowReportsDialog);
-  Dispatch("menuSetupUsers", ShowSetupUsers);
-  Dispatch("menuSetupProjects", ShowSetupProjects);
-  Dispatch("menuSetupPriorities", ShowSetupPriorities);
-  Dispatch("menuSetupProbTypes", ShowSetupProbTypes);
-  Dispatch("menuSetupDetect", ShowSetupDetect);
-  Dispatch("menuSetupTemplates", ShowSetupTemplates);
-  Dispatch("menuSetupWorkflow", ShowSetupWorkflow);
-  Dispatch("menuAbout", ShowAbout);
-  Dispatch("menuExit", ExitProgram);
-  Dispatch("menuSave", SaveReport);
-  Dispatch("menuCancel", menuCancel_Click);
-  Dispatch("menuEditCopy", menuEditCopy_Click);
-  Dispatch("menuEditCut", menuEditCut_Click);
-  Dispatch("menuEditPaste", menuEditPaste_Click);
-  Dispatch("menuEditDelete", menuEditDelete_Click);
-  Dispatch("menuEditPasteFile", menuEditPasteFile_Click);
-  Dispatch("menuWindow", menuWindow_Click);
-  Dispatch("menuWinData", menuWinData_Click);
-  Dispatch("menuWinDes", [] { ShowTextEntry(kDescriptionCaption, {1}); });
-  Dispatch("menuWinInv", [] { ShowTextEntry(kInvestigationCaption, {3}); });
-  Dispatch("menuWinRes", [] { ShowTextEntry(kResolutionCaption, {4}); });
-  Dispatch("menuWinVer", [] { ShowTextEntry(kVerificationCaption, {5, 6}); });
-  Dispatch("menuWinMinMax", menuWinMinMax_Click);
-  Dispatch("menuNext", [] { NextOrPrevious(true); });
-  Dispatch("menuPrevious", [] { NextOrPrevious(false); });
-  Dispatch("menuPrintPR", menuPrintPR_Click);
-  Dispatch("menuList", ReturnToList);
+  menus.menuEditPR.onClick = menuEditPR_Click;
+  menus.menuOriginate.onClick = OriginateReport;
+  menus.menuAssign.onClick = AssignReport;
+  menus.menuPostpone.onClick = PostponeReport;
+  menus.menuInvestigate.onClick = InvestigateReport;
+  menus.menuResolve.onClick = ResolveReport;
+  menus.menuVerify.onClick = [] { VerifyOrFail(Action::Verify, "Verified"); };
+  menus.menuFail.onClick = [] { VerifyOrFail(Action::Fail, "Failed"); };
+  menus.menuClose.onClick = CloseReport;
+  menus.menuModify.onClick = ModifyReport;
+  menus.menuView.onClick = ShowReport;
+  menus.menuSelect.onClick = menuSelect_Click;
+  menus.menuProject.onClick = menuProject_Click;
+  menus.menuReport.onClick = ShowReportsDialog;
+  menus.menuSetupUsers.onClick = ShowSetupUsers;
+  menus.menuSetupProjects.onClick = ShowSetupProjects;
+  menus.menuSetupPriorities.onClick = ShowSetupPriorities;
+  menus.menuSetupProbTypes.onClick = ShowSetupProbTypes;
+  menus.menuSetupDetect.onClick = ShowSetupDetect;
+  menus.menuSetupTemplates.onClick = ShowSetupTemplates;
+  menus.menuSetupWorkflow.onClick = ShowSetupWorkflow;
+  menus.menuAbout.onClick = [] { frmAbout.Show(); };
+  menus.menuExit.onClick = ExitProgram;
+  menus.menuSave.onClick = SaveReport;
+  menus.menuCancel.onClick = menuCancel_Click;
+  menus.menuEditCopy.onClick = menuEditCopy_Click;
+  menus.menuEditCut.onClick = menuEditCut_Click;
+  menus.menuEditPaste.onClick = menuEditPaste_Click;
+  menus.menuEditDelete.onClick = menuEditDelete_Click;
+  menus.menuEditPasteFile.onClick = menuEditPasteFile_Click;
+  menus.menuWindow.onClick = menuWindow_Click;
+  menus.menuWinData.onClick = menuWinData_Click;
+  menus.menuWinDes.onClick = [] { ShowTextEntry(kDescriptionCaption, {Action::Originate}); };
+  menus.menuWinInv.onClick = [] { ShowTextEntry(kInvestigationCaption, {Action::Investigate}); };
+  menus.menuWinRes.onClick = [] { ShowTextEntry(kResolutionCaption, {Action::Resolve}); };
+  menus.menuWinVer.onClick = [] {
+    ShowTextEntry(kVerificationCaption, {Action::Fail, Action::Verify});
+  };
+  menus.menuWinMinMax.onClick = menuWinMinMax_Click;
+  menus.menuNext.onClick = [] { NextOrPrevious(true); };
+  menus.menuPrevious.onClick = [] { NextOrPrevious(false); };
+  menus.menuPrintPR.onClick = menuPrintPR_Click;
+  menus.menuList.onClick = ReturnToList;
 }
 
 }  // namespace
 
 void SetListMenus(bool show) {
-  SetTitles(kListTitles, show);
+  SetTitles(menus.listTitles, show);
 }
 void SetEditMenus(bool show) {
-  SetTitles(kEditTitles, show);
+  SetTitles(menus.editTitles, show);
 }
 void SetViewMenus(bool show) {
-  SetTitles(kViewTitles, show);
+  SetTitles(menus.viewTitles, show);
 }
 
 void EnterListMode() {
@@ -389,7 +309,7 @@ void EnterListMode() {
 
 void ShowReport() {
   if (CheckCurrentReport() != 0) return;
-  CurrentAction = 0;
+  CurrentAction = Action::Viewing;
   LoadCurrentReport();
   frmProbRpt.height = 17;
   EnableLaterTexts(true);
@@ -422,7 +342,7 @@ void ReturnToList() {
   SetViewMenus(false);
   SetListMenus(true);
   for (ui::Control* field :
-       {frmProbRpt.txtHours[3], frmProbRpt.txtHours[4], frmProbRpt.txtHours[5],
+       {&frmProbRpt.txtHours[3], &frmProbRpt.txtHours[4], &frmProbRpt.txtHours[5],
         &frmProbRpt.txtInvDate, &frmProbRpt.txtResDate, &frmProbRpt.txtVerDate}) {
     field->visible = true;
   }
@@ -441,8 +361,9 @@ void StoreShownText() {
 // row instead of adding a second report.
 void SaveReport() {
   StoreShownText();
-  const bool closeAsked = (CurrentAction == 4 && WorkflowOptions.WhenToClose == 4) ||
-                          (CurrentAction == 6 && WorkflowOptions.WhenToClose >= 4);
+  const std::int16_t whenToClose = WorkflowOptions.WhenToClose;
+  const bool closeAsked = (CurrentAction == Action::Resolve && whenToClose == kCloseWhenResolved) ||
+                          (CurrentAction == Action::Verify && whenToClose >= kCloseWhenResolved);
   if (closeAsked &&
       ui::MsgBox("Do you want to close the PR?", ui::Buttons::YesNo) == ui::Answer::Yes) {
     frmProbRpt.txtStatus.SetText("Closed");
@@ -460,7 +381,7 @@ void SaveReport() {
     return;
   }
   ShowStatus("");
-  if (CurrentAction == 1) {
+  if (CurrentAction == Action::Originate) {
     ui::MsgBox("Your problem report has been assigned number " + NumberText(ProblemRecord.Number));
   }
   AppendLogLine();
@@ -480,28 +401,15 @@ std::string PrivilegeFlags(const UserRow& row) {
 }
 
 void ExitProgram() {
-  CloseProblemList();
+  CloseLocalCopy();
   ui::EndProgram(0);
 }
 
-MainMenuForm::MainMenuForm()
-    : ui::Form("frmMainMenu", " ", 0, 0, 24, 80, {}),
-      menuEditPR(BuildMenus(menu)["menuEditPR"]),
-      menuView(menu["menuView"]),
-      menuSelect(menu["menuSelect"]),
-      menuProject(menu["menuProject"]),
-      menuReport(menu["menuReport"]),
-      menuSetup(menu["menuSetup"]),
-      menuAbout(menu["menuAbout"]),
-      menuExit(menu["menuExit"]),
-      menuSave(menu["menuSave"]),
-      menuEdit(menu["menuEdit"]),
-      menuWindow(menu["menuWindow"]),
-      menuCancel(menu["menuCancel"]),
-      menuNext(menu["menuNext"]),
-      menuPrevious(menu["menuPrevious"]),
-      menuPrintPR(menu["menuPrintPR"]),
-      menuList(menu["menuList"]) {
+MainMenuForm::MainMenuForm() : ui::Form("frmMainMenu", " ", 0, 0, 24, 80) {
   border = false;
   WireMenus();
+}
+
+void ResetMainWindow() {
+  ui::Renew(frmMainMenu);
 }

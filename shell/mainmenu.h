@@ -2,6 +2,7 @@
 // (list, view, edit) and the dispatch of every command.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/forms.h"
@@ -9,22 +10,74 @@
 
 struct MainMenuForm : ui::Form {
   MainMenuForm();
-  ui::MenuItem& menuEditPR;
-  ui::MenuItem& menuView;
-  ui::MenuItem& menuSelect;
-  ui::MenuItem& menuProject;
-  ui::MenuItem& menuReport;
-  ui::MenuItem& menuSetup;
-  ui::MenuItem& menuAbout;
-  ui::MenuItem& menuExit;
-  ui::MenuItem& menuSave;
-  ui::MenuItem& menuEdit;
-  ui::MenuItem& menuWindow;
-  ui::MenuItem& menuCancel;
-  ui::MenuItem& menuNext;
-  ui::MenuItem& menuPrevious;
-  ui::MenuItem& menuPrintPR;
-  ui::MenuItem& menuList;
+
+  // The menu tree in menu-bar order; a caption of "-" is a separator.
+  // clang-format off
+  //                                  name                   parent               caption                 shortcut  enabled
+  ui::MenuItem& menuEditPR          = menu.Add("menuEditPR",          nullptr,             "&EditPR");
+  ui::MenuItem& menuOriginate       = menu.Add("menuOriginate",       &menuEditPR,         "&New");
+  ui::MenuItem& menuSep1            = menu.Add("menuSep1",            &menuEditPR,         "-");
+  ui::MenuItem& menuAssign          = menu.Add("menuAssign",          &menuEditPR,         "&Assign");
+  ui::MenuItem& menuPostpone        = menu.Add("menuPostpone",        &menuEditPR,         "&Postpone");
+  ui::MenuItem& menuInvestigate     = menu.Add("menuInvestigate",     &menuEditPR,         "&Investigate");
+  ui::MenuItem& menuResolve         = menu.Add("menuResolve",         &menuEditPR,         "&Resolve");
+  ui::MenuItem& menuVerify          = menu.Add("menuVerify",          &menuEditPR,         "&Verify");
+  ui::MenuItem& menuFail            = menu.Add("menuFail",            &menuEditPR,         "&Fail");
+  ui::MenuItem& menuClose           = menu.Add("menuClose",           &menuEditPR,         "&Close");
+  ui::MenuItem& menuSep2            = menu.Add("menuSep2",            &menuEditPR,         "-");
+  ui::MenuItem& menuModify          = menu.Add("menuModify",          &menuEditPR,         "&Modify");
+  ui::MenuItem& menuView            = menu.Add("menuView",            nullptr,             "&View");
+  ui::MenuItem& menuSelect          = menu.Add("menuSelect",          nullptr,             "&Select");
+  ui::MenuItem& menuProject         = menu.Add("menuProject",         nullptr,             "&Projects");
+  ui::MenuItem& menuReport          = menu.Add("menuReport",          nullptr,             "&Reports");
+  ui::MenuItem& menuSetup           = menu.Add("menuSetup",           nullptr,             "Se&tup");
+  ui::MenuItem& menuSetupUsers      = menu.Add("menuSetupUsers",      &menuSetup,          "&Users");
+  ui::MenuItem& menuSetupProjects   = menu.Add("menuSetupProjects",   &menuSetup,          "Pro&jects");
+  ui::MenuItem& menuSep3            = menu.Add("menuSep3",            &menuSetup,          "-");
+  ui::MenuItem& menuSetupPriorities = menu.Add("menuSetupPriorities", &menuSetup,          "&Priorities");
+  ui::MenuItem& menuSetupProbTypes  = menu.Add("menuSetupProbTypes",  &menuSetup,          "Problem T&ypes");
+  ui::MenuItem& menuSetupDetect     = menu.Add("menuSetupDetect",     &menuSetup,          "&Detection Methods");
+  ui::MenuItem& menuSetupTemplates  = menu.Add("menuSetupTemplates",  &menuSetup,          "&Templates");
+  ui::MenuItem& menuSetupWorkflow   = menu.Add("menuSetupWorkflow",   &menuSetup,          "&Workflow");
+  ui::MenuItem& menuSpace1          = menu.Add("menuSpace1",          nullptr,             "               ");
+  ui::MenuItem& menuAbout           = menu.Add("menuAbout",           nullptr,             "&About");
+  ui::MenuItem& menuExit            = menu.Add("menuExit",            nullptr,             "E&xit");
+  ui::MenuItem& menuSave            = menu.Add("menuSave",            nullptr,             "&Save");
+  ui::MenuItem& menuEdit            = menu.Add("menuEdit",            nullptr,             "&Edit",                "",       false);
+  ui::MenuItem& menuEditCopy        = menu.Add("menuEditCopy",        &menuEdit,           "&Copy",                "Ctrl+C");
+  ui::MenuItem& menuEditCut         = menu.Add("menuEditCut",         &menuEdit,           "Cu&t",                 "Ctrl+X");
+  ui::MenuItem& menuEditPaste       = menu.Add("menuEditPaste",       &menuEdit,           "&Paste",               "Ctrl+V");
+  ui::MenuItem& menuEditDelete      = menu.Add("menuEditDelete",      &menuEdit,           "&Delete");
+  ui::MenuItem& menuEditPasteFile   = menu.Add("menuEditPasteFile",   &menuEdit,           "Paste &File");
+  ui::MenuItem& menuWindow          = menu.Add("menuWindow",          nullptr,             "&Window");
+  ui::MenuItem& menuWinData         = menu.Add("menuWinData",         &menuWindow,         "&1 Data");
+  ui::MenuItem& menuWinDes          = menu.Add("menuWinDes",          &menuWindow,         "&2 Description");
+  ui::MenuItem& menuWinInv          = menu.Add("menuWinInv",          &menuWindow,         "&3 Investigation",     "",       false);
+  ui::MenuItem& menuWinRes          = menu.Add("menuWinRes",          &menuWindow,         "&4 Resolution",        "",       false);
+  ui::MenuItem& menuWinVer          = menu.Add("menuWinVer",          &menuWindow,         "&5 Verification",      "",       false);
+  ui::MenuItem& menuWinSep1         = menu.Add("menuWinSep1",         &menuWindow,         "-");
+  ui::MenuItem& menuWinMinMax       = menu.Add("menuWinMinMax",       &menuWindow,         "&MinMax",              "Ctrl+M");
+  ui::MenuItem& menuSpace2          = menu.Add("menuSpace2",          nullptr,             "                    ");
+  ui::MenuItem& menuSpace3          = menu.Add("menuSpace3",          nullptr,             "                    ");
+  ui::MenuItem& menuSpace4          = menu.Add("menuSpace4",          nullptr,             "    ");
+  ui::MenuItem& menuCancel          = menu.Add("menuCancel",          nullptr,             "&Cancel");
+  ui::MenuItem& menuNext            = menu.Add("menuNext",            nullptr,             "&Next");
+  ui::MenuItem& menuPrevious        = menu.Add("menuPrevious",        nullptr,             "&Previous");
+  ui::MenuItem& menuPrintPR         = menu.Add("menuPrintPR",         nullptr,             "Prin&t");
+  ui::MenuItem& menuList            = menu.Add("menuList",            nullptr,             "&List");
+  // clang-format on
+
+  // The titles of each mode, as the bar shows them:
+  //   list  EditPR View Select Projects Reports Setup   About Exit
+  //   view  EditPR Window Next Previous Print List
+  //   edit  Save Edit Window          Cancel
+  const std::array<ui::MenuItem*, 9> listTitles{&menuEditPR,  &menuView,   &menuSelect,
+                                                &menuProject, &menuReport, &menuSetup,
+                                                &menuSpace1,  &menuAbout,  &menuExit};
+  const std::array<ui::MenuItem*, 6> viewTitles{&menuEditPR, &menuWindow,   &menuList,
+                                                &menuNext,   &menuPrevious, &menuPrintPR};
+  const std::array<ui::MenuItem*, 7> editTitles{&menuSave,   &menuEdit,   &menuWindow, &menuSpace2,
+                                                &menuSpace3, &menuSpace4, &menuCancel};
 };
 
 extern MainMenuForm frmMainMenu;
@@ -55,3 +108,6 @@ std::string PrivilegeFlags(const UserRow& row);
 
 // Exit: closes the report table, deletes the local copy and ends the program.
 void ExitProgram();
+
+// Builds the main window and its menus anew, as at program start.
+void ResetMainWindow();

@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 
 #include <optional>
+#include <utility>
 
 #include "list/pr_list.h"
 #include "list/problist.h"
@@ -20,13 +21,8 @@
 #include "shell/mainmenu.h"
 #include "shell/sel_proj.h"
 #include "shell/sel_user.h"
-#include "shell/statbar.h"
 
 namespace {
-
-// The preselections of the environment, leading blanks removed.
-std::string EnvUser;
-std::string EnvProject;
 
 constexpr int kSignOnTries = 3;
 
@@ -41,12 +37,6 @@ std::string EnvValue(const char* name) {
 
 }  // namespace
 
-std::string HomeDirFrom(const std::string& value) {
-  std::string home = text::TrimLeft(value);
-  if (!home.empty() && home.back() == '/') home.pop_back();
-  return home;
-}
-
 void CheckFreeMemory() {
   const std::int64_t available = fs::AvailableMemory();
   if (available >= kMemoryNeeded) return;
@@ -55,49 +45,49 @@ void CheckFreeMemory() {
   ui::EndProgram(1);
 }
 
-void CheckEnvironment() {
+Preselection CheckEnvironment() {
   const std::string home = EnvValue("FXWL_HOME");
   if (home.empty()) {
     Fatal(
         "The FXWL_HOME environment variable is not set.\r\n"
         "See installation instructions for help.");
   }
-  HomeDir = HomeDirFrom(home);
-  SetupDbPath = HomeDir + "/FXWL.MDB";
+  SetHome(home);
   if (!fs::FileExists(SetupDbPath)) {
     Fatal("File " + text::MakeValidUtf8(SetupDbPath) +
           " does not exist.\r\nSee setup instructions for help.");
   }
-  EnvUser = text::TrimLeft(EnvValue("FXWL_USER"));
-  EnvProject = text::TrimLeft(EnvValue("FXWL_PROJECT"));
+  return {text::TrimLeft(EnvValue("FXWL_USER")), text::TrimLeft(EnvValue("FXWL_PROJECT"))};
 }
 
-void SelectUser() {
-  ReadUsers();
-  CurrentUser = EnvUser;
+void SelectUser(const std::string& preselected) {
+  ui::Control& users = frmSelUser.lstUsers;
+  ReadUsers(users);
+  CurrentUser = preselected;
   if (!CurrentUser.empty()) {
-    SelectListItem(frmSelUser.lstUsers, CurrentUser);
-    if (frmSelUser.lstUsers.ListIndex() < 0) {
+    SelectListItem(users, CurrentUser);
+    if (users.ListIndex() < 0) {
       ui::MsgBox(text::MakeValidUtf8(CurrentUser) + " is not a valid user name.");
       CurrentUser.clear();
     }
   }
-  if (frmSelUser.lstUsers.ListCount() == 1) {
-    frmSelUser.lstUsers.SetListIndex(0);
-    CurrentUser = frmSelUser.lstUsers.List(0);
+  if (users.ListCount() == 1) {
+    users.SetListIndex(0);
+    CurrentUser = users.List(0);
   } else if (CurrentUser.empty()) {
-    ui::Show(frmSelUser, true);
+    CurrentUser = frmSelUser.Show();
   }
 }
 
 // Asks the chosen user's password and compares it with the stored hash; three
 // wrong answers, or a user without a password, end the program.
 void SignOn() {
-  std::string hash;
-  if (!ReadUserRow(CurrentUser, UserRecord, hash)) {
+  if (!ReadUserRow(CurrentUser, UserRecord)) {
     ui::MsgBox(text::MakeValidUtf8(text::Trim(CurrentUser)) + " is not a valid user name.");
     ui::EndProgram(1);
   }
+  const std::string hash = std::move(UserRecord.PwHash);
+  UserRecord.PwHash.clear();
   const std::string name = text::MakeValidUtf8(text::TrimRight(UserRecord.Name));
   if (hash.empty()) {
     ui::MsgBox("User " + name + " has no password yet.\r\n" +
@@ -120,18 +110,18 @@ void SignOn() {
   ui::EndProgram(1);
 }
 
-void SelectProject() {
-  ReadProjects();
-  CurrentProject.clear();
-  const std::string wanted = text::Upper(EnvProject);
+void SelectProject(const std::string& preselected) {
+  ui::Control& projects = frmSelProj.lstProjects;
+  ReadProjects(projects);
+  std::string project;
+  const std::string wanted = text::Upper(preselected);
   if (!wanted.empty()) {
-    CurrentProject = ListedProject(wanted);
-    SelectListItem(frmSelProj.lstProjects, CurrentProject.empty() ? wanted : CurrentProject);
-    if (CurrentProject.empty()) {
-      ui::MsgBox(text::MakeValidUtf8(wanted) + " is not a valid project name.");
-    }
+    project = ListedProject(wanted);
+    SelectListItem(projects, project.empty() ? wanted : project);
+    if (project.empty()) ui::MsgBox(text::MakeValidUtf8(wanted) + " is not a valid project name.");
   }
-  if (frmSelProj.lstProjects.ListCount() == 0) {
+  if (projects.ListCount() == 0) {
+    // The projects dialog makes the project it adds current.
     while (CurrentProject.empty()) {
       if (ui::MsgBox("There are no projects defined.\r\nCreate a project?",
                      ui::Buttons::OkCancel) != ui::Answer::Ok) {
@@ -139,14 +129,13 @@ void SelectProject() {
       }
       ShowSetupProjects();
     }
-  } else if (frmSelProj.lstProjects.ListCount() == 1) {
-    CurrentProject = frmSelProj.lstProjects.List(0);
-  } else if (CurrentProject.empty()) {
-    SelectingAtStartup = true;
-    ui::Show(frmSelProj, true);
-    SelectingAtStartup = false;
+    project = CurrentProject;
+  } else if (projects.ListCount() == 1) {
+    project = projects.List(0);
+  } else if (project.empty()) {
+    project = frmSelProj.Show(SelProjForm::Purpose::StartUp, "");
   }
-  ProjectDbPath = ProjectDbPathOf(CurrentProject);
+  SetCurrentProject(project);
 }
 
 void StartUp() {
@@ -156,11 +145,11 @@ void StartUp() {
   ui::Show(frmMainMenu);
   CheckFreeMemory();
   ShowStatus("Loading");
-  CheckEnvironment();
-  SelectUser();
+  const Preselection preselected = CheckEnvironment();
+  SelectUser(preselected.user);
   SignOn();
   if (UserRecord.Setup == 0) frmMainMenu.menuSetup.enabled = false;
-  SelectProject();
+  SelectProject(preselected.project);
   ReadPriorities();
   ReadProblemTypes();
   ReadDetectMethods();

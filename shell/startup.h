@@ -9,15 +9,17 @@
 // Ends the program (ui::ProgramEnd) on a fatal condition.
 void StartUp();
 
+// The preselections of the environment, leading blanks removed.
+struct Preselection {
+  std::string user;     // FXWL_USER
+  std::string project;  // FXWL_PROJECT
+};
+
 // The steps, in the order StartUp runs them.
 void CheckFreeMemory();
-void CheckEnvironment();
-void SelectUser();
+Preselection CheckEnvironment();  // sets HomeDir from FXWL_HOME
+void SelectUser(const std::string& preselected);
 void SignOn();
-void SelectProject();
-
-// HomeDir from the value of FXWL_HOME: leading blanks and one trailing "/"
-// removed, the case kept (file names are case-sensitive here).
-std::string HomeDirFrom(const std::string& value);
+void SelectProject(const std::string& preselected);
 
 inline constexpr std::int64_t kMemoryNeeded = 55000;

@@ -3,23 +3,16 @@
 #include "shell/statbar.h"
 
 #include <string>
+#include <string_view>
+
+#include "records/global.h"
 
 StatusBarForm frmStatusBar;
 
-StatusBarForm::StatusBarForm()
-    // Desktop row 22 is screen row 23, the second-to-last.
-    : ui::Form("frmStatusBar", "", 22, 0, 1, 80,
-               {
-                   // name       kind             row col h  w  tab caption
-                   {"lblStatus", ui::Kind::Label, 0, 0, 1, 80, 0, ""},
-               }),
-      lblStatus((*this)["lblStatus"]) {
-  border = false;
-  foreColor = ui::color::Black;
-  backColor = ui::color::Cyan;
-}
+namespace {
 
-void ShowStatus(std::string_view message) {
+// Shows a progress message at once; an empty text hides the bar.
+void ShowStatusBar(std::string_view message) {
   if (message.empty()) {
     ui::Hide(frmStatusBar);
     return;
@@ -27,4 +20,22 @@ void ShowStatus(std::string_view message) {
   frmStatusBar.lblStatus.caption = std::string(message);
   ui::Show(frmStatusBar);
   ui::Refresh();
+}
+
+}  // namespace
+
+// Desktop row 22 is screen row 23, the second-to-last.
+StatusBarForm::StatusBarForm() : ui::Form("frmStatusBar", "", 22, 0, 1, 80) {
+  border = false;
+  foreColor = ui::color::Black;
+  backColor = ui::color::Cyan;
+  SetStatusLine(ShowStatusBar);
+}
+
+StatusBarForm::~StatusBarForm() {
+  SetStatusLine(nullptr);
+}
+
+void ResetStatusBar() {
+  ui::Renew(frmStatusBar);
 }

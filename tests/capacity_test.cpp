@@ -22,7 +22,7 @@ TEST_F(CapacityTest, AFullProjectListsToItsEndAndRefusesAnotherReport) {
   EXPECT_EQ(Line(CurrentRow), "End Of List");
   EXPECT_EQ(frmProbList.scrVertical.Value(), kMaxReports + 1);
 
-  CurrentAction = 1;
+  CurrentAction = Action::Originate;
   ProblemRecord = PrRecord{};
   ProblemRecord.Title = "one too many";
   script.ExpectBox("The new problem report could not be saved to file " + ProjectDbPath +

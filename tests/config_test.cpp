@@ -8,16 +8,15 @@
 #include "records/fxwl.h"
 #include "records/util.h"
 #include "screens/pr.h"
+#include "shell/sel_user.h"
 
 namespace {
 
 class ConfigTest : public ProgramTest {
  protected:
   void UseProject(const char* name) {
-    HomeDir = Home();
-    SetupDbPath = SetupDb();
-    CurrentProject = name;
-    ProjectDbPath = ProjectDbPathOf(name);
+    SetHome(Home());
+    SetCurrentProject(name);
   }
 
   long Rows(const store::TableDef& def) {
@@ -147,12 +146,13 @@ TEST_F(ConfigTest, RetryAfterTheCauseIsRemovedLoadsTheListOnce) {
   const std::string good = ProjectDbPath + ".saved";
   std::filesystem::rename(ProjectDbPath, good);
   std::vector<std::string> messages;
-  SetFailureHandler([&](const std::string& message, ui::Buttons buttons, const std::string& title) {
-    messages.push_back(title + "|" + message);
-    EXPECT_EQ(buttons, ui::Buttons::AbortRetryIgnore);
-    std::filesystem::rename(good, ProjectDbPath);
-    return ui::Answer::Retry;
-  });
+  SetFileErrorHandler(
+      [&](const std::string& message, ui::Buttons buttons, const std::string& title) {
+        messages.push_back(title + "|" + message);
+        EXPECT_EQ(buttons, ui::Buttons::AbortRetryIgnore);
+        std::filesystem::rename(good, ProjectDbPath);
+        return ui::Answer::Retry;
+      });
   ReadPriorities();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind(
@@ -176,13 +176,12 @@ TEST_F(ConfigTest, AbortingAReadErrorEndsTheProgramWithoutWriting) {
 TEST_F(ConfigTest, DamagedSetupDatabaseIsReportedForEveryAnswerButRetry) {
   for (ui::Answer answer : {ui::Answer::Abort, ui::Answer::Ignore}) {
     std::ofstream(SetupDb()) << "this is not a database, only some text in its place";
-    HomeDir = Home();
-    SetupDbPath = SetupDb();
+    SetHome(Home());
     const std::string description = ReadFailure(SetupDbPath, UserTable());
     script.ExpectBox(
         "An error occured while reading file " + SetupDbPath + "\r\n\r\n" + description, answer,
         "Error");
-    EXPECT_THROW(ReadUsers(), ui::ProgramEnd);
+    EXPECT_THROW(ReadUsers(frmSelUser.lstUsers), ui::ProgramEnd);
   }
 }
 

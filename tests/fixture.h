@@ -92,8 +92,7 @@ class ProgramTest : public ::testing::Test {
     for (const TestUser& user : users) {
       const std::string hash =
           user.password.empty() ? std::string() : testing_fixture::HashOf(user.password);
-      table->Insert({{text::PadRight(user.name, kUserNameWidth), std::int64_t{1}, std::int64_t{1},
-                      std::int64_t{1}, std::int64_t{user.setup ? 1 : 0}, hash}});
+      table->Insert(UserRowOf({user.name, 1, 1, 1, static_cast<std::int16_t>(user.setup), hash}));
     }
     store::Table::Open(SetupDb(), ProjectTable(), store::Access::ReadWrite);
   }
@@ -101,17 +100,14 @@ class ProgramTest : public ::testing::Test {
   // Adds projects with their directory, database and default setup, as the
   // setup tool does; the program state is put back afterwards.
   void MakeProjects(std::initializer_list<const char*> names) {
-    HomeDir = Home();
-    SetupDbPath = SetupDb();
-    ReadProjects();
+    SetHome(Home());
+    ReadProjects(frmSelProj.lstProjects);
     for (const char* name : names) {
-      CurrentProject = name;
-      ProjectDbPath = ProjectDbPathOf(name);
-      std::string error;
-      ASSERT_TRUE(CreateProject(error)) << error;
+      SetCurrentProject(name);
+      ASSERT_TRUE(CreateProject());
       frmSelProj.lstProjects.AddItem(name);
     }
-    ASSERT_TRUE(WriteProjects());
+    ASSERT_TRUE(WriteProjects(frmSelProj.lstProjects));
     ResetProgramState();
     ui::Attach(script);
   }

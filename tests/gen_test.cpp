@@ -148,9 +148,8 @@ TEST_F(GeneratorTest, GeneratedProjectKeepsTheProgramsRules) {
   ASSERT_EQ(Gen("--home " + Home() + " --project demo --reports 40").status, 0);
   const double today = Today();
   // The project was made as the setup tool makes one.
-  HomeDir = Home();
-  SetupDbPath = SetupDb();
-  ReadProjects();
+  SetHome(Home());
+  ReadProjects(frmSelProj.lstProjects);
   EXPECT_EQ(Items(frmSelProj.lstProjects), std::vector<std::string>{"DEMO"});
 
   const Contents c = Read("DEMO");
@@ -176,7 +175,7 @@ TEST_F(GeneratorTest, GeneratedProjectKeepsTheProgramsRules) {
          {&r.Originator, &r.Investigator, &r.Resolver, &r.Verifier, &r.Closer}) {
       EXPECT_EQ(text::Length(*name), kNameWidth);
     }
-    EXPECT_EQ(text::Length(r.PType), kTypeTextWidth);
+    EXPECT_EQ(text::Length(r.PType), kTypeWidth);
     for (double day : {r.ODate, r.IDate, r.RDate, r.VDate, r.CDate, r.TranDate}) {
       EXPECT_EQ(day, std::floor(day));
       EXPECT_LE(day, r.TranDate);
@@ -251,10 +250,9 @@ TEST_F(GeneratorTest, LogHasOneLinePerStepInDateOrderAsTheSaveWritesIt) {
       EXPECT_EQ(m.str(9), text::TrimRight(r.Closer)) << line;
     }
     // Byte for byte the line the program's own save writes at that moment.
-    fs::SetClockForTest(fs::Clock{std::stoi(m[3]), std::stoi(m[1]), std::stoi(m[2]),
-                                  std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])});
-    EXPECT_EQ(LogLine(number, action, m[9]), line);
-    fs::SetClockForTest(std::nullopt);
+    const fs::Clock at{std::stoi(m[3]), std::stoi(m[1]), std::stoi(m[2]),
+                       std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
+    EXPECT_EQ(LogLine(number, static_cast<Action>(action), m[9], at), line);
   }
   ASSERT_EQ(actions.size(), 40u);
   for (const PrRecord& r : c.rows) {
@@ -274,9 +272,8 @@ TEST_F(GeneratorTest, LogHasOneLinePerStepInDateOrderAsTheSaveWritesIt) {
 TEST_F(GeneratorTest, ReportsFollowTheProjectsListsUsersAndWorkflow) {
   MakeHome({{"Alice"}, {"Bob"}, {"Carol"}});
   MakeProjects({"ALPHA"});
-  HomeDir = Home();
-  CurrentProject = "ALPHA";
-  ProjectDbPath = ProjectDbPathOf("ALPHA");
+  SetHome(Home());
+  SetCurrentProject("ALPHA");
   ClearList(frmProbRpt.lstProbType);
   frmProbRpt.lstProbType.AddItem("Firmware");
   ClearList(frmProbRpt.lstDetect);
@@ -384,11 +381,10 @@ TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
   std::filesystem::create_directories(ProjectDir("STRAY"));
   { std::ofstream(ProjectDir("STRAY") + "/STRAY.MDB") << "not a database"; }
   // A listed project without its database.
-  HomeDir = Home();
-  SetupDbPath = SetupDb();
-  ReadProjects();
+  SetHome(Home());
+  ReadProjects(frmSelProj.lstProjects);
   frmSelProj.lstProjects.AddItem("GONE");
-  ASSERT_TRUE(WriteProjects());
+  ASSERT_TRUE(WriteProjects(frmSelProj.lstProjects));
 
   struct Case {
     std::string args;

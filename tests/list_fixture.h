@@ -20,19 +20,11 @@ class ListTest : public ProgramTest {
 
   void SetUp() override {
     ProgramTest::SetUp();
-    ResetProblemList();  // the program's reset does not close the list
     MakeSetupDatabase({{"Alice", ""}});
     MakeProjects({"ALPHA"});
-    HomeDir = Home();
-    SetupDbPath = SetupDb();
+    SetHome(Home());
     CurrentUser = "Alice";
-    CurrentProject = "ALPHA";
-    ProjectDbPath = ProjectDbPathOf("ALPHA");
-  }
-
-  void TearDown() override {
-    ResetProblemList();
-    ProgramTest::TearDown();
+    SetCurrentProject("ALPHA");
   }
 
   // Adds n reports numbered on from the last: New, priority 3, originated by
@@ -60,7 +52,7 @@ class ListTest : public ProgramTest {
     ASSERT_TRUE(fs::WriteFileAtomic(ReportTextPath(number), FormatReportTexts(texts)));
   }
 
-  static std::string Line(int row) { return frmProbList.lblProblem[row]->caption; }
+  static std::string Line(int row) { return frmProbList.lblProblem[row].caption; }
 
   // The report numbers the lines show, top to bottom.
   static std::vector<int> ListedNumbers() {
@@ -77,7 +69,7 @@ class ListTest : public ProgramTest {
   static std::vector<int> HighlightedRows() {
     std::vector<int> rows;
     for (int row = 0; row < kListRows; ++row) {
-      if (frmProbList.lblProblem[row]->reverse) rows.push_back(row);
+      if (frmProbList.lblProblem[row].reverse) rows.push_back(row);
     }
     return rows;
   }

@@ -74,7 +74,7 @@ TEST_F(ListTest, EmptySelectionShowsOnlyEndOfListAsTheCurrentLine) {
   for (const bool withReports : {false, true}) {
     if (withReports) {
       AddReports(5);
-      frmSelect.chkStatus[0]->SetValue(1);  // a status criterion with no status ticked
+      frmSelect.chkStatus[0].SetValue(1);  // a status criterion with no status ticked
     }
     OpenProblemList();
     EXPECT_EQ(SelectedCount, 0);
@@ -179,19 +179,19 @@ TEST_F(SelectionTest, EachTickedCriterionKeepsOnlyTheReportsThatPassIt) {
       {"nothing ticked", [](SelectForm&) {}, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"Assigned or Closed",
        [&](SelectForm& s) {
-         tick(*s.chkStatus[0]);
-         tick(*s.chkStatus[2]);
-         tick(*s.chkStatus[8]);
+         tick(s.chkStatus[0]);
+         tick(s.chkStatus[2]);
+         tick(s.chkStatus[8]);
        },
        {2, 5}},
       {"Failed or Verified, placed the other way round",
        [&](SelectForm& s) {
-         tick(*s.chkStatus[0]);
-         tick(*s.chkStatus[5]);
-         tick(*s.chkStatus[6]);
+         tick(s.chkStatus[0]);
+         tick(s.chkStatus[5]);
+         tick(s.chkStatus[6]);
        },
        {6, 7}},
-      {"status on, no status ticked", [&](SelectForm& s) { tick(*s.chkStatus[0]); }, {}},
+      {"status on, no status ticked", [&](SelectForm& s) { tick(s.chkStatus[0]); }, {}},
       {"assigned to bob, never Closed",
        [&](SelectForm& s) { tick(s.chkAssignedTo, &s.txtAssignedTo, "bob"); },
        {2, 3, 4, 6, 7, 8}},
@@ -235,9 +235,9 @@ TEST_F(SelectionTest, EachTickedCriterionKeepsOnlyTheReportsThatPassIt) {
        {1, 5, 8}},
       {"New or Assigned, originated by Bob",
        [&](SelectForm& s) {
-         tick(*s.chkStatus[0]);
-         tick(*s.chkStatus[1]);
-         tick(*s.chkStatus[2]);
+         tick(s.chkStatus[0]);
+         tick(s.chkStatus[1]);
+         tick(s.chkStatus[2]);
          tick(s.chkOrigBy, &s.txtOrigBy, "BOB");
        },
        {2}},
@@ -245,8 +245,8 @@ TEST_F(SelectionTest, EachTickedCriterionKeepsOnlyTheReportsThatPassIt) {
   for (const Case& c : cases) {
     ResetProgramState();
     ui::Attach(script);
-    HomeDir = Home();
-    CurrentProject = "ALPHA";
+    SetHome(Home());
+    SetCurrentProject("ALPHA");
     c.set(frmSelect);
     OpenProblemList();
     const std::vector<int> listed = ListedNumbers();
@@ -291,7 +291,7 @@ TEST_F(ListTest, RefreshAfterOriginateMakesTheLastLineCurrentWhereverTheNewRepor
   AddReports(5);
   frmSelect.txtSortKey.SetText("Priority");
   OpenProblemList();
-  CurrentAction = 1;
+  CurrentAction = Action::Originate;
   ProblemRecord = PrRecord{};
   ProblemRecord.Title = "Urgent";
   ProblemRecord.Priority = 1;
@@ -364,14 +364,14 @@ TEST_F(ListTest, LocalCopyIsNamedByTheTimeAvoidsTakenNamesAndIsReused) {
   EXPECT_EQ(SelectedCount, 3);  // made anew from the shared file
   EXPECT_FALSE(std::filesystem::exists("db090000.tmp"));
 
-  CloseProblemList();
+  CloseLocalCopy();
   EXPECT_EQ(ReportTable, nullptr);
   EXPECT_FALSE(std::filesystem::exists("db143007.tmp"));
   EXPECT_TRUE(std::filesystem::exists("db143005.tmp"));
 }
 
 TEST_F(ListTest, SelectDialogStartsWithEveryReportInNumberOrder) {
-  for (ui::Control* box : frmSelect.chkStatus) EXPECT_EQ(box->Value(), 0);
+  for (const ui::Control& box : frmSelect.chkStatus) EXPECT_EQ(box.Value(), 0);
   for (ui::Control* field : {&frmSelect.txtAssignedTo, &frmSelect.txtOrigBy, &frmSelect.txtPriority,
                              &frmSelect.txtType, &frmSelect.txtContains}) {
     EXPECT_EQ(field->Text(), "") << field->name;

@@ -35,8 +35,8 @@ class MainMenuTest : public ProgramTest {
   void OpenOneReport() {
     MakeSetupDatabase({{"Alice"}});
     MakeProjects({"ALPHA"});
-    HomeDir = Home();
-    ProjectDbPath = ProjectDbPathOf("ALPHA");
+    SetHome(Home());
+    SetCurrentProject("ALPHA");
     auto shared = store::Table::Open(ProjectDbPath, PrDataTable());
     PrRecord record;
     record.Title = "one";
@@ -125,33 +125,36 @@ TEST_F(MainMenuTest, VerifyAndFailNeedTheStandardPrivilegeAndACurrentReport) {
   frmMainMenu.menu["menuVerify"].onClick();
   frmMainMenu.menu["menuFail"].onClick();
   UserRecord.Standard = 1;
-  CurrentAction = 0;
+  CurrentAction = Action::Viewing;
   script.ExpectBox("Not a valid PR");
   frmMainMenu.menu["menuFail"].onClick();
-  EXPECT_EQ(CurrentAction, 0);
+  EXPECT_EQ(CurrentAction, Action::Viewing);
 }
 
 TEST_F(MainMenuTest, WindowMenuOffersTheTextsTheActionMayShow) {
   struct Case {
-    int action;
+    Action action;
     bool inv, res, ver;
   };
-  const Case cases[] = {{0, true, true, true},   {1, false, false, false}, {2, false, false, false},
-                        {3, true, false, false}, {4, true, true, false},   {5, true, true, true},
-                        {6, true, true, true},   {9, true, true, true}};
+  const Case cases[] = {
+      {Action::Viewing, true, true, true},   {Action::Originate, false, false, false},
+      {Action::Assign, false, false, false}, {Action::Investigate, true, false, false},
+      {Action::Resolve, true, true, false},  {Action::Fail, true, true, true},
+      {Action::Verify, true, true, true},    {Action::Modify, true, true, true}};
   for (const Case& c : cases) {
     CurrentAction = c.action;
     frmMainMenu.menuWindow.onClick();
-    EXPECT_EQ(Enabled("menuWinInv"), c.inv) << c.action;
-    EXPECT_EQ(Enabled("menuWinRes"), c.res) << c.action;
-    EXPECT_EQ(Enabled("menuWinVer"), c.ver) << c.action;
+    const int code = static_cast<int>(c.action);
+    EXPECT_EQ(frmMainMenu.menuWinInv.enabled, c.inv) << code;
+    EXPECT_EQ(frmMainMenu.menuWinRes.enabled, c.res) << code;
+    EXPECT_EQ(frmMainMenu.menuWinVer.enabled, c.ver) << code;
   }
 }
 
 TEST_F(MainMenuTest, TextEntriesShowATextAndOpenItOnlyForTheCommandThatOwnsIt) {
   ReportTexts = {"desc", "inv", "res", "ver"};
   ui::Show(frmEditWin);
-  CurrentAction = 3;
+  CurrentAction = Action::Investigate;
   frmMainMenu.menu["menuWinInv"].onClick();
   EXPECT_EQ(frmEditWin.caption, "Problem Investigation");
   EXPECT_EQ(frmEditWin.txtInfo.Text(), "inv");
@@ -162,7 +165,7 @@ TEST_F(MainMenuTest, TextEntriesShowATextAndOpenItOnlyForTheCommandThatOwnsIt) {
   frmMainMenu.menu["menuWinDes"].onClick();
   EXPECT_EQ(frmEditWin.txtInfo.Text(), "desc");
   EXPECT_FALSE(frmEditWin.txtInfo.enabled);
-  CurrentAction = 9;
+  CurrentAction = Action::Modify;
   for (const char* item : {"menuWinDes", "menuWinInv", "menuWinRes", "menuWinVer"}) {
     frmMainMenu.menu[item].onClick();
     EXPECT_TRUE(frmEditWin.txtInfo.enabled) << item;
@@ -206,9 +209,12 @@ TEST_F(MainMenuTest, PasteFileInsertsEveryLineAfterALineBreak) {
   frmEditWin.txtInfo.enabled = true;
   frmEditWin.txtInfo.SetText("start");
   frmEditWin.txtInfo.SetSelStart(5);
+  std::vector<std::string> lines;
+  std::string cause;
+  ASSERT_FALSE(fs::ReadLines(Home() + "/missing.txt", lines, &cause));
   script.ExpectInput("Enter name of file to paste", file)
       .ExpectInput("Enter name of file to paste", Home() + "/missing.txt")
-      .ExpectBox("Cannot open file " + Home() + "/missing.txt")
+      .ExpectBox("Cannot open file " + Home() + "/missing.txt\r\n\r\n" + cause)
       .ExpectInput("Enter name of file to paste", "");
   frmMainMenu.menu["menuEditPasteFile"].onClick();
   EXPECT_EQ(frmEditWin.txtInfo.Text(), "start\r\none\r\ntwo\r\nthree");
@@ -230,9 +236,9 @@ TEST_F(MainMenuTest, NextAndPreviousStopAtTheEndsOfTheList) {
 }
 
 TEST_F(MainMenuTest, PrivilegeFlagsShowEachPrivilegeOrADot) {
-  EXPECT_EQ(PrivilegeFlags({"", 1, 1, 1, 1}), " OACS");
-  EXPECT_EQ(PrivilegeFlags({"", 0, 0, 0, 0}), " ....");
-  EXPECT_EQ(PrivilegeFlags({"", 5, 0, -1, 0}), " O.C.");
+  EXPECT_EQ(PrivilegeFlags({"", 1, 1, 1, 1, ""}), " OACS");
+  EXPECT_EQ(PrivilegeFlags({"", 0, 0, 0, 0, ""}), " ....");
+  EXPECT_EQ(PrivilegeFlags({"", 5, 0, -1, 0, ""}), " O.C.");
 }
 
 TEST_F(MainMenuTest, AboutShowsTheNameAndVersionUntilOk) {

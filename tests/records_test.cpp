@@ -23,9 +23,8 @@ class RecordsTest : public ProgramTest {
     ProgramTest::SetUp();
     MakeSetupDatabase({{"Alice"}});
     MakeProjects({"ALPHA"});
-    HomeDir = Home();
-    CurrentProject = "ALPHA";
-    ProjectDbPath = ProjectDbPathOf("ALPHA");
+    SetHome(Home());
+    SetCurrentProject("ALPHA");
     CurrentUser = "Alice";
   }
 
@@ -44,7 +43,7 @@ class RecordsTest : public ProgramTest {
 
   // Originates a report as Save does and returns its number, 0 on failure.
   int Originate(const std::string& title) {
-    CurrentAction = 1;
+    CurrentAction = Action::Originate;
     ProblemRecord = NewReport(title);
     return WriteReport() ? ProblemRecord.Number : 0;
   }
@@ -120,7 +119,7 @@ TEST_F(RecordsTest, ARetriedOriginateUpdatesTheRowItNumberedBefore) {
 
 TEST_F(RecordsTest, UpdateRewritesTheWholeRowPaddedToItsWidths) {
   ASSERT_EQ(Originate("short title"), 1);
-  CurrentAction = 9;
+  CurrentAction = Action::Modify;
   ProblemRecord.Priority = 1;
   ProblemRecord.TranDate = 34500;
   ASSERT_TRUE(WriteReport());
@@ -145,7 +144,7 @@ TEST_F(RecordsTest, AFailedWriteSaysWhichFileAndWhyAndKeepsTheRecord) {
     description = e.description;
   }
   ASSERT_FALSE(description.empty());
-  CurrentAction = 9;
+  CurrentAction = Action::Modify;
   ProblemRecord.Title = "changed";
   script.ExpectBox(
       "Problem report 0001 could not be saved to file " + ProjectDbPath + "\r\n\r\n" + description,
@@ -157,7 +156,7 @@ TEST_F(RecordsTest, AFailedWriteSaysWhichFileAndWhyAndKeepsTheRecord) {
 
 TEST_F(RecordsTest, AMissingRowIsReportedNotInserted) {
   ASSERT_EQ(Originate("only"), 1);
-  CurrentAction = 2;
+  CurrentAction = Action::Assign;
   ProblemRecord.Number = 7;
   script.ExpectBox("Problem report 0007 could not be saved to file " + ProjectDbPath +
                        "\r\n\r\nThe report is not in the file.",
@@ -228,7 +227,10 @@ TEST_F(RecordsTest, TextsAreWrittenWholeAndReadBack) {
 TEST_F(RecordsTest, AMissingTextFileIsReportedAndGivesEmptyTexts) {
   ProblemRecord.Number = 9;
   ReportTexts = {"stale", "stale", "stale", "stale"};
-  script.ExpectBox("Can't open file " + Home() + "/ALPHA/0009.PR");
+  std::vector<std::string> lines;
+  std::string cause;
+  ASSERT_FALSE(fs::ReadLines(Home() + "/ALPHA/0009.PR", lines, &cause));
+  script.ExpectBox("Can't open file " + Home() + "/ALPHA/0009.PR\r\n\r\n" + cause);
   ReadReportTexts();
   EXPECT_EQ(ReportTexts.Description, "");
   EXPECT_EQ(ReportTexts.Verification, "");
@@ -265,12 +267,14 @@ TEST_F(RecordsTest, TheHeldEditLockWritesTheTextsAndKeepsHoldingTheReport) {
 }
 
 TEST_F(RecordsTest, LogLineHasTheDateTimeNumberVerbAndUser) {
-  fs::SetClockForTest(fs::Clock{1995, 3, 15, 14, 2, 33});
-  EXPECT_EQ(LogLine(7, 2, "SMITH"), "03-15-1995 14:02:33  PR 0007 was assigned by SMITH.");
-  EXPECT_EQ(LogLine(12345, 9, "Alice   "),
+  const fs::Clock at{1995, 3, 15, 14, 2, 33};
+  fs::SetClockForTest(at);
+  EXPECT_EQ(LogLine(7, Action::Assign, "SMITH", at),
+            "03-15-1995 14:02:33  PR 0007 was assigned by SMITH.");
+  EXPECT_EQ(LogLine(12345, Action::Modify, "Alice   ", at),
             "03-15-1995 14:02:33  PR 12345 was modified by Alice   .");
   ProblemRecord.Number = 1;
-  CurrentAction = 1;
+  CurrentAction = Action::Originate;
   ASSERT_TRUE(AppendLogLine());
   EXPECT_EQ(FileText(Home() + "/ALPHA/transact.log"),
             "03-15-1995 14:02:33  PR 0001 was originated by Alice.\r\n");

@@ -71,12 +71,14 @@ TEST_F(SetupToolTest, FirstUserHoldsEveryPrivilegeAndAHashedPassword) {
   users->SetIndex(kUserNameIndex);
   ASSERT_EQ(users->RecordCount(), 1);
   ASSERT_TRUE(users->Seek(std::string("admin")));
-  const store::Row row = users->Read();
-  EXPECT_EQ(row.Text(kUserName), text::PadRight("Admin", kUserNameWidth));
-  for (int column : {kUserStandard, kUserAssignPR, kUserClosePR, kUserSetup}) {
-    EXPECT_EQ(row.Int(column), 1) << column;
+  UserRow row;
+  SetHome(Home());
+  ASSERT_TRUE(ReadUserRow("admin", row));
+  EXPECT_EQ(row.Name, text::PadRight("Admin", kNameWidth));
+  for (std::int16_t flag : {row.Standard, row.AssignPR, row.CLOSEPR, row.Setup}) {
+    EXPECT_EQ(flag, 1);
   }
-  const std::string hash = text::TrimRight(row.Text(kUserPwHash));
+  const std::string hash = row.PwHash;
   EXPECT_EQ(hash.find("s3cret"), std::string::npos);
   EXPECT_TRUE(password::Verify(hash, "s3cret"));
   EXPECT_TRUE(Projects().empty());

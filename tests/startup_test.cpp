@@ -210,7 +210,6 @@ TEST_F(StartUpTest, UnlistedProjectIsReportedThenChosenInTheDialog) {
   ASSERT_EQ(RunStartUp(), kFinished);
   EXPECT_EQ(CurrentProject, "BETA");
   EXPECT_EQ(ProjectDbPath, Home() + "/BETA/BETA.MDB");
-  EXPECT_FALSE(SelectingAtStartup);
   EXPECT_FALSE(std::filesystem::exists(Home() + "/../x"));
 }
 
@@ -248,8 +247,8 @@ TEST_F(StartUpTest, MainWindowIsInListModeAndExitEndsTheProgram) {
 TEST_F(StartUpTest, ProjectsMenuChangesTheProjectAndLoadsItsSetup) {
   MakeTeam();
   {
-    HomeDir = Home();
-    ProjectDbPath = ProjectDbPathOf("BETA");
+    SetHome(Home());
+    SetCurrentProject("BETA");
     ClearList(frmProbRpt.lstProbType);
     frmProbRpt.lstProbType.AddItem("Firmware");
     ASSERT_TRUE(WriteProblemTypes());

@@ -510,15 +510,25 @@ TEST_F(Copies, CopyFileCopiesEveryByteAndCutsALongerTarget) {
   EXPECT_TRUE(script.BoxesSeen().empty());
 }
 
+// The copy box names the file and, after a blank line, the cause the binding
+// gave.
+std::string CopyBox(const std::string& source, const std::string& target) {
+  std::string cause;
+  EXPECT_FALSE(fs::CopyBytes(source, target, &cause));
+  EXPECT_NE(cause, "");
+  return "Can't access file " + source + "\r\n\r\n" + cause;
+}
+
 TEST_F(Copies, AbortOrIgnoreInTheCopyErrorBoxEndsTheProgram) {
+  const std::string box = CopyBox("/no/such", Path("target.tmp"));
   for (ui::Answer answer : {ui::Answer::Abort, ui::Answer::Ignore}) {
-    script.ExpectBox("Can't access file /no/such", answer, "Error");
+    script.ExpectBox(box, answer, "Error");
     EXPECT_EQ(EndStatus([&] { CopyFile("/no/such", Path("target.tmp")); }), 1);
     EXPECT_TRUE(script.Done());
   }
   EXPECT_THROW(
       {
-        script.ExpectBox("Can't access file /no/such", ui::Answer::Abort, "Error");
+        script.ExpectBox(box, ui::Answer::Abort, "Error");
         CopyFile("/no/such", Path("target.tmp"));
       },
       ui::ProgramEnd);
@@ -527,7 +537,7 @@ TEST_F(Copies, AbortOrIgnoreInTheCopyErrorBoxEndsTheProgram) {
 TEST_F(Copies, RetryInTheCopyErrorBoxCopiesAgainUntilItWorks) {
   // The path is shown as it is: file names are case-sensitive.
   const std::string source = Path("Grüße.mdb");
-  const std::string expected = "Can't access file " + source;
+  const std::string expected = CopyBox(source, Path("target.tmp"));
 
   script.ExpectBox(expected, ui::Answer::Retry, "Error")
       .Then([&] { Write(source, "late"); })
@@ -554,7 +564,14 @@ TEST_F(Copies, CopyDatabaseFileCopiesTheRowsAndShowsTheSameBoxOnFailure) {
     EXPECT_EQ(copy->RecordCount(), 2);
   }
 
-  script.ExpectBox("Can't access file " + source, ui::Answer::Abort, "Error");
+  std::string cause;
+  try {
+    store::CopyDatabase(source, Path("no/such/dir/db.tmp"));
+  } catch (const store::Error& e) {
+    cause = e.description;
+  }
+  ASSERT_NE(cause, "");
+  script.ExpectBox("Can't access file " + source + "\r\n\r\n" + cause, ui::Answer::Abort, "Error");
   EXPECT_EQ(EndStatus([&] { CopyDatabaseFile(source, Path("no/such/dir/db.tmp")); }), 1);
   EXPECT_TRUE(script.Done());
 }

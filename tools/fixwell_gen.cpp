@@ -38,9 +38,7 @@
 #include "screens/pr.h"
 #include "setup/addproj.h"
 #include "setup/config.h"
-#include "shell/sel_proj.h"
 #include "tools/tool_common.h"
-#include "shell/sel_user.h"
 
 namespace {
 
@@ -284,13 +282,16 @@ const std::array<const char*, 7> kStandInNames = {
 // The setup database's users; with only one, that user and a fixed team, so
 // the reports are spread over several people.
 std::vector<Person> ReadPeople() {
-  ReadUsers();
+  struct UserList : ui::Form {
+    UserList() : ui::Form("frmUsers", "", 0, 0, 1, 27) {}
+    ui::Control& names = Add({"lstUsers", ui::Kind::ListBox, 0, 0, 1, 25, 0, ""});
+  } users;
+  ReadUsers(users.names);
   std::vector<Person> people;
-  for (int i = 0; i < frmSelUser.lstUsers.ListCount(); ++i) {
-    const std::string name = text::TrimRight(frmSelUser.lstUsers.List(i));
+  for (int i = 0; i < users.names.ListCount(); ++i) {
+    const std::string name = text::TrimRight(users.names.List(i));
     UserRow row;
-    std::string hash;
-    if (!ReadUserRow(name, row, hash)) continue;
+    if (!ReadUserRow(name, row)) continue;
     people.push_back({name, row.Standard != 0, row.AssignPR != 0, row.CLOSEPR != 0});
   }
   if (people.size() <= 1) {
@@ -357,7 +358,7 @@ Palette ReadPalette() {
 // made it and when (working seconds since day 0). closes marks a Resolve or
 // Verify whose save was answered Yes to "Do you want to close the PR?".
 struct Step {
-  int action;
+  Action action;
   std::string user;
   std::int64_t at = 0;
   bool closes = false;
@@ -384,26 +385,26 @@ PrStatus FinalState(Rng& rng, double age) {
 // The commands that lead a new report to the final state, as the workflow
 // options allow them.
 std::vector<Step> PathTo(Rng& rng, PrStatus state, const WorkflowRow& workflow) {
-  std::vector<Step> steps{{kNew, ""}};
-  auto add = [&steps](int action, bool closes = false) {
+  std::vector<Step> steps{{Action::Originate, ""}};
+  auto add = [&steps](Action action, bool closes = false) {
     steps.push_back({action, "", 0, closes});
   };
   const bool workBeforeAssign = workflow.AllowWork != 0 && rng.Percent(25);
   auto assign = [&] {
-    if (rng.Percent(10)) add(kPostponed);
-    add(kAssigned);
+    if (rng.Percent(10)) add(Action::Postpone);
+    add(Action::Assign);
   };
   auto work = [&](bool investigate) {
     if (!workBeforeAssign) assign();
-    if (investigate) add(kInvestigated);
+    if (investigate) add(Action::Investigate);
   };
   auto resolve = [&](bool closes = false) {
     work(rng.Percent(70));
     for (int failures = rng.Percent(20) ? rng.Between(1, 2) : 0; failures > 0; --failures) {
-      add(kResolved);
-      add(kFailed);
+      add(Action::Resolve);
+      add(Action::Fail);
     }
-    add(kResolved, closes);
+    add(Action::Resolve, closes);
   };
   switch (state) {
     case kNew:
@@ -416,29 +417,29 @@ std::vector<Step> PathTo(Rng& rng, PrStatus state, const WorkflowRow& workflow) 
       break;
     case kPostponed:
       if (rng.Percent(60)) work(rng.Percent(40));
-      add(kPostponed);
+      add(Action::Postpone);
       break;
     case kResolved:
       resolve();
       break;
     case kFailed:
       resolve();
-      add(kFailed);
+      add(Action::Fail);
       break;
     case kVerified:
       resolve();
-      add(kVerified);
+      add(Action::Verify);
       break;
     default:  // closed, as the project closes reports
       if (workflow.WhenToClose == kCloseWhenResolved) {
         resolve(true);
       } else if (workflow.WhenToClose == kCloseWhenVerified) {
         resolve();
-        add(kVerified, true);
+        add(Action::Verify, true);
       } else {
         resolve();
-        add(kVerified);
-        add(kClosed);
+        add(Action::Verify);
+        add(Action::Close);
       }
       break;
   }
@@ -485,7 +486,7 @@ void Apply(Rng& rng, const Palette& p, int textBytes, std::vector<Step>& steps, 
   for (Step& step : steps) {
     const DayNumber day = DayOf(step.at);
     switch (step.action) {
-      case kNew: {
+      case Action::Originate: {
         step.user = rng.Pick(p.workers);
         r.Title = MakeTitle(rng);
         // Middle priorities are the most common.
@@ -501,7 +502,7 @@ void Apply(Rng& rng, const Palette& p, int textBytes, std::vector<Step>& steps, 
         texts.Description = MakeText(rng, textBytes, "");
         break;
       }
-      case kAssigned:
+      case Action::Assign:
         step.user = rng.Pick(p.assigners);
         if (r.Investigator.empty()) r.Investigator = rng.Pick(p.workers);
         if (r.Resolver.empty()) r.Resolver = rng.Percent(60) ? r.Investigator : rng.Pick(p.workers);
@@ -512,38 +513,38 @@ void Apply(Rng& rng, const Palette& p, int textBytes, std::vector<Step>& steps, 
         r.Est_RHours = Hours(1, 40, rng);
         r.Est_VHours = Hours(1, 8, rng);
         break;
-      case kPostponed:
+      case Action::Postpone:
         step.user = rng.Pick(p.assigners);
         break;
-      case kInvestigated:
+      case Action::Investigate:
         if (r.Investigator.empty()) r.Investigator = rng.Pick(p.workers);
         step.user = r.Investigator;
         r.IDate = day;
         r.Act_IHours = Hours(1, std::max(2, r.Est_IHours * 2), rng);
         texts.Investigation = MakeText(rng, textBytes, "Investigation:");
         break;
-      case kResolved:
+      case Action::Resolve:
         if (r.Resolver.empty()) r.Resolver = rng.Pick(p.workers);
         step.user = r.Resolver;
         r.RDate = day;
         r.Act_RHours = static_cast<std::int16_t>(r.Act_RHours + Hours(1, 24, rng));
         texts.Resolution = MakeText(rng, textBytes, "Fix:");
         break;
-      case kFailed:
-      case kVerified:
+      case Action::Fail:
+      case Action::Verify:
         if (r.Verifier.empty()) r.Verifier = rng.Pick(p.workers);
         step.user = r.Verifier;
         r.VDate = day;
         r.Act_VHours = static_cast<std::int16_t>(r.Act_VHours + Hours(1, 6, rng));
-        texts.Verification =
-            MakeText(rng, textBytes, step.action == kFailed ? "Retest failed:" : "Retest passed:");
+        texts.Verification = MakeText(
+            rng, textBytes, step.action == Action::Fail ? "Retest failed:" : "Retest passed:");
         break;
       default:  // closed
         step.user = rng.Pick(p.closers);
         break;
     }
-    r.Status = static_cast<PrStatus>(step.action);
-    if (step.action == kClosed || step.closes) {
+    r.Status = StateGivenBy(step.action);
+    if (step.action == Action::Close || step.closes) {
       r.Status = kClosed;
       r.Closer = step.user;
       r.CDate = day;
@@ -559,56 +560,26 @@ struct LogEntry {
 };
 
 std::string LogLineAt(const Step& step, int number) {
-  static constexpr const char* kVerbs[] = {"",         "originated", "assigned", "investigated",
-                                           "resolved", "failed",     "verified", "postponed",
-                                           "closed"};
-  // Days to a civil date (proleptic Gregorian), day 0 being 30 December 1899.
-  const std::int64_t z = step.at / kWorkDay - 25569 + 719468;  // from 1 March of year 0
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  const std::int64_t second = kWorkStart + step.at % kWorkDay;
-  char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d", static_cast<int>(month),
-                static_cast<int>(day), static_cast<int>(year), static_cast<int>(second / 3600),
-                static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
-  return std::string(stamp) + "  PR " + NumberText(number) + " was " + kVerbs[step.action] +
-         " by " + step.user + ".";
+  const fs::Clock at = MomentOf(DayOf(step.at), static_cast<int>(kWorkStart + step.at % kWorkDay));
+  return LogLine(number, step.action, step.user, at);
 }
 
 // Makes the named project as the project dialog does (directory, database,
 // default setup, Project row), or checks that a listed one has its database.
 void OpenOrCreateProject(const std::string& typed) {
-  const std::string project = text::Upper(text::Trim(typed));
-  if (!IsValidProjectName(project)) {
-    Fail("the project name " + typed +
-         " is not a plain directory name of 1 to 8 letters, digits, _ or -");
-  }
+  const std::string project = CheckedProjectName(typed);
   if (!fs::FileExists(SetupDbPath)) {
     Fail(SetupDbPath + " does not exist; make it with fixwell-setup first");
   }
-  ReadProjects();
-  const std::string listed = ListedProject(project);
-  CurrentProject = listed.empty() ? project : listed;
-  ProjectDbPath = ProjectDbPathOf(CurrentProject);
-  if (!listed.empty()) {
-    std::string why;
-    if (!store::IsDatabase(ProjectDbPath, &why)) Fail("cannot use " + ProjectDbPath + ": " + why);
+  ProjectList projects;
+  const std::string listed = projects.Listed(project);
+  if (listed.empty()) {
+    AddListedProject(project, projects);
     return;
   }
-  if (fs::FileExists(ProjectDbPath)) {
-    Fail(ProjectDbPath + " exists but project " + project +
-         " is not listed in the setup database; it is not touched");
-  }
-  std::string error;
-  if (!CreateProject(error)) Fail(error);
-  frmSelProj.lstProjects.AddItem(project);
-  if (!WriteProjects()) Fail("cannot add " + project + " to " + SetupDbPath);
+  SetCurrentProject(listed);
+  std::string why;
+  if (!store::IsDatabase(ProjectDbPath, &why)) Fail("cannot use " + ProjectDbPath + ": " + why);
 }
 
 // Writes a new report's text file whole. A plain write, not the synced
@@ -732,8 +703,6 @@ std::pair<int, int> Generate(const Options& options) {
 }
 
 int Run(const Options& options) {
-  UseHome(options.home);
-  PrintSetupFailures("fixwell-gen");
   return RunTool("fixwell-gen", [&] {
     const auto [first, last] = Generate(options);
     std::cout << "fixwell-gen: project " << CurrentProject << ": reports " << NumberText(first)

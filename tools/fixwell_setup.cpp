@@ -21,7 +21,6 @@
 #include "records/global.h"
 #include "setup/addproj.h"
 #include "setup/config.h"
-#include "shell/sel_proj.h"
 #include "tools/tool_common.h"
 
 namespace {
@@ -104,7 +103,7 @@ std::string CheckedUserName(const std::string& typed) {
   const std::string name = text::Trim(typed);
   if (name.empty()) Fail("the user name is empty");
   if (!text::IsValidUtf8(name)) Fail("the user name is not valid UTF-8");
-  if (text::Length(name) > kUserNameWidth) Fail("the user name is longer than 25 characters");
+  if (text::Length(name) > kNameWidth) Fail("the user name is longer than 25 characters");
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) Fail("the user name holds a control character");
   }
@@ -128,10 +127,7 @@ void CreateSetupDatabase(const Options& options) {
   }
   try {
     auto users = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadWrite);
-    users->Write([&] {
-      users->Insert({{text::PadRight(name, kUserNameWidth), std::int64_t{1}, std::int64_t{1},
-                      std::int64_t{1}, std::int64_t{1}, hash}});
-    });
+    users->Write([&] { users->Insert(UserRowOf({name, 1, 1, 1, 1, hash})); });
     store::Table::Open(SetupDbPath, ProjectTable(), store::Access::ReadWrite);
   } catch (const store::Error& e) {
     fs::DeleteFile(SetupDbPath);
@@ -142,28 +138,14 @@ void CreateSetupDatabase(const Options& options) {
 // Adds a project as the project dialog does: its directory and database with
 // the default setup, then its name in the Project table.
 void AddProject(const std::string& typed) {
-  const std::string project = text::Upper(text::Trim(typed));
-  if (!IsValidProjectName(project)) {
-    Fail("the project name " + typed +
-         " is not a plain directory name of 1 to 8 letters, digits, _ or -");
-  }
+  const std::string project = CheckedProjectName(typed);
   if (!fs::FileExists(SetupDbPath)) Fail(SetupDbPath + " does not exist");
-  ReadProjects();
-  if (!ListedProject(project).empty()) Fail("project " + project + " already exists");
-  CurrentProject = project;
-  ProjectDbPath = ProjectDbPathOf(project);
-  if (fs::FileExists(ProjectDbPath)) {
-    Fail(ProjectDbPath + " already exists; it is not overwritten");
-  }
-  std::string error;
-  if (!CreateProject(error)) Fail(error);
-  frmSelProj.lstProjects.AddItem(project);
-  if (!WriteProjects()) Fail("cannot add " + project + " to " + SetupDbPath);
+  ProjectList projects;
+  if (!projects.Listed(project).empty()) Fail("project " + project + " already exists");
+  AddListedProject(project, projects);
 }
 
 int Run(const Options& options) {
-  UseHome(options.home);
-  PrintSetupFailures("fixwell-setup");
   return RunTool("fixwell-setup", [&] {
     if (options.user) CreateSetupDatabase(options);
     if (options.project) AddProject(*options.project);
