@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/password.h"
@@ -144,6 +146,21 @@ TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
   EXPECT_EQ(Projects(), std::vector<std::string>{"ALPHA   "});
   EXPECT_FALSE(std::filesystem::exists(Home() + "/other/FXWL.MDB"));
   EXPECT_FALSE(std::filesystem::exists(Home() + "/TOOLONGNAME"));
+}
+
+// The failure is told once, by the routine that met it, with its cause: no
+// second line repeats it.
+TEST_F(SetupToolTest, AProjectThatCannotBeMadeIsToldOnceAndNotListed) {
+  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin", "pw\n").status, 0);
+  { std::ofstream(Home() + "/BETA") << "a file where the directory should be"; }
+  const Result r = Tool("--home " + Home() + " --project beta");
+  EXPECT_EQ(r.status, 1);
+  const std::string lead =
+      "fixwell-setup: Cannot create the project directory " + Home() + "/BETA: ";
+  EXPECT_EQ(r.output.rfind(lead, 0), 0u) << r.output;
+  EXPECT_GT(r.output.size(), lead.size() + 1) << "the cause is missing: " << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  EXPECT_TRUE(Projects().empty());
 }
 
 TEST_F(SetupToolTest, HelpAnswersOnStandardOutput) {
