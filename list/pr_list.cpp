@@ -64,26 +64,6 @@ bool AtEnd() {
   return !ReportTable || ReportTable->AtEOF();
 }
 
-// The leading number of a text, as typed: blanks, an optional sign, digits;
-// 0 when there is none.
-long LeadingNumber(std::string_view s) {
-  std::size_t i = s.find_first_not_of(' ');
-  if (i == std::string_view::npos) return 0;
-  const bool negative = s[i] == '-';
-  if (s[i] == '-' || s[i] == '+') ++i;
-  long value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = std::min(value * 10 + (s[i] - '0'), 1'000'000'000L);
-  }
-  return negative ? -value : value;
-}
-
-// A search without copies: the walk tests every record it passes.
-bool ContainsNoCase(const std::string& haystack, const std::string& upperNeedle) {
-  return std::search(haystack.begin(), haystack.end(), upperNeedle.begin(), upperNeedle.end(),
-                     [](char h, char n) { return text::UpperAscii(h) == n; }) != haystack.end();
-}
-
 bool IsAssignedTo(const PrRecord& r, const std::string& name, bool needWork) {
   if (r.Status == kClosed) return false;
   const bool investigator = text::CollateEqual(name, r.Investigator);
@@ -95,13 +75,13 @@ bool IsAssignedTo(const PrRecord& r, const std::string& name, bool needWork) {
 }
 
 bool ContainsSearchString(const std::string& wanted) {
-  const std::string upper = text::Upper(wanted);
-  if (ContainsNoCase(ProblemRecord.Title, upper)) return true;
+  const std::u32string needle = text::FoldCase(wanted);
+  if (text::ContainsFolded(ProblemRecord.Title, needle)) return true;
   if (frmSelect.chkInText.Value() == 0) return false;
   ReadReportTexts();
   for (const std::string* t : {&ReportTexts.Description, &ReportTexts.Investigation,
                                &ReportTexts.Resolution, &ReportTexts.Verification}) {
-    if (ContainsNoCase(*t, upper)) return true;
+    if (text::ContainsFolded(*t, needle)) return true;
   }
   return false;
 }
@@ -206,7 +186,7 @@ bool MatchesSelection() {
   if (s.chkOrigBy.Value() != 0 && !text::CollateEqual(s.txtOrigBy.Text(), r.Originator)) {
     return false;
   }
-  if (s.chkPriority.Value() != 0 && r.Priority > LeadingNumber(s.txtPriority.Text())) {
+  if (s.chkPriority.Value() != 0 && r.Priority > NumberValue(s.txtPriority.Text())) {
     return false;
   }
   if (s.chkType.Value() != 0 && !text::CollateEqual(s.txtType.Text(), r.PType)) return false;

@@ -10,7 +10,7 @@
 // bottom border, where it is never drawn: it only holds the keyboard focus.
 #include "list/problist.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <string_view>
 
 #include "list/pr_list.h"
@@ -92,17 +92,15 @@ void StepTo(int v) {
   }
 }
 
-// A move of a few lines (the arrows, the wheel) steps there line by line, so
-// the list scrolls instead of jumping a page at the window's edge. A farther
-// target on screen moves the highlight; one off screen is shown from the top,
-// or with the last report on the last row but one when fewer follow it.
+// A target on screen (rows 0 to 20) moves the highlight line by line; one off
+// screen is shown as the top line, or with the last report on the last row
+// but one when fewer follow it.
 void scrVertical_Change() {
   if (ScrollGuard++ == 0) {
     const int v = frmProbList.scrVertical.Value();
     const int top = CurrentPosition - CurrentRow;
     const int n = SelectedCount;
-    const bool step = std::abs(v - CurrentPosition) <= frmProbList.scrVertical.smallChange;
-    if (step || (top <= v && v <= top + kListRows - 2)) {
+    if (top <= v && v <= top + kListRows - 2) {
       StepTo(v);
     } else {
       ListPosition newTop = v;
@@ -118,6 +116,7 @@ void scrVertical_Change() {
 
 ProbListForm::ProbListForm() : ui::Form("frmProbList", "Problem List", 0, 0, kListRows + 2, 81) {
   for (int i = 0; i < kListRows; ++i) {
+    lblProblem[i].wordWrap = false;  // a wider line (report 10000 on) loses its end, not its date
     lblProblem[i].onClick = [i] { ChooseLine(i); };
     lblProblem[i].onDblClick = [i] { lblProblem_DblClick(i); };
   }
@@ -125,9 +124,12 @@ ProbListForm::ProbListForm() : ui::Form("frmProbList", "Problem List", 0, 0, kLi
   txt.onKeyPress = [](int& keyAscii) { keyAscii = 0; };
   txt.onKeyUp = txt_KeyUp;
   scrVertical.tabStop = false;
-  scrVertical.smallChange = 3;
   scrVertical.largeChange = kListRows;
   scrVertical.onChange = scrVertical_Change;
+  // The wheel scrolls three lines at a time, also past the window's edge.
+  scrVertical.onWheel = [](int rows) {
+    StepTo(std::clamp(CurrentPosition + rows, 0, SelectedCount + 1));
+  };
   // A press on the scroll bar leaves the keys with txt.
   scrVertical.onGotFocus = [] { frmProbList.txt.SetFocus(); };
 }

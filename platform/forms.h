@@ -114,6 +114,9 @@ struct Control {
   // Labels: with useMnemonic false the caption is shown as it is, "&" and all,
   // and gives no access key (the list lines, which show report titles).
   bool useMnemonic = true;
+  // Labels: with wordWrap false a caption wider than the label is cut at its
+  // width instead of wrapping onto rows below (one-row lines of a list).
+  bool wordWrap = true;
 
   // List boxes.
   bool sorted = false;  // AddItem puts each item in its sorted place (collating order)
@@ -138,6 +141,9 @@ struct Control {
   std::function<void(int& keyAscii)> onKeyPress;
   std::function<void(int keyCode, int shiftState)> onKeyDown, onKeyUp;
   std::function<void(int button, int shiftState, int row, int col)> onMouseUp;
+  // The mouse wheel over the control, in rows (below 0 up); when set it takes
+  // the place of the control's own scrolling.
+  std::function<void(int rows)> onWheel;
 
   // Text of a text field. SetText raises Change when the text differs; it puts
   // the caret at the end of a one-line field (typing goes on there) and at the

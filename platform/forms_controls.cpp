@@ -262,6 +262,7 @@ void ControlDblClick(Control& c) {
 }
 
 void ControlWheel(Control& c, int rows) {
+  if (c.onWheel) return c.onWheel(rows);
   if (c.kind == Kind::ListBox) return ScrollList(c, rows);
   if (c.kind == Kind::ScrollBar) return ScrollStep(c, rows < 0 ? -c.smallChange : c.smallChange);
   if (c.kind == Kind::TextBox && c.multiLine) {

@@ -63,6 +63,7 @@ void WindowSystem::HandleMouse(const Event& e) {
       Beep();
       return;
     }
+    Raise(form);
     Control* c = ControlAt(form, e.row, e.col);
     if (c && !c->enabled) c = nullptr;  // disabled controls get no events
     mouse.control = c;

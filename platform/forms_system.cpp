@@ -161,7 +161,18 @@ void WindowSystem::SetFocus(Control& c) {
     Access::Active(form) = &c;
     return;
   }
+  Raise(form);
   Focus(form, &c);
+}
+
+// The window that takes the focus comes to the front, under the windows that
+// never take it (the status bar) so that they stay in sight.
+void WindowSystem::Raise(Form& form) {
+  if (&form == main || !Shown(form)) return;
+  Erase(stack, &form);
+  auto at = stack.end();
+  while (at != stack.begin() && (*(at - 1))->noActivate) --at;
+  stack.insert(at, &form);
 }
 
 Control* WindowSystem::Focused() const {

@@ -148,6 +148,7 @@ class WindowSystem {
   // Forms on the screen (forms_system.cpp).
   void Register(Form& form);
   void Forget(Form& form);
+  void Raise(Form& form);
   bool Shown(const Form& form) const;
   void Load(Form& form);
   void Show(Form& form, bool modalShow);

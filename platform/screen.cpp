@@ -136,15 +136,19 @@ Colors Own(const Control& c, Colors normal) {
   return k;
 }
 
+// Wide enough that no caption wraps.
+constexpr int kNoWrap = 1 << 20;
+
 void DrawLabel(Painter& p, const Control& c, Colors form) {
   const Rect r = ControlRect(c);
   const Colors k = Own(c, form);
   p.Fill(r, k, c.reverse);
   const Caption caption =
       c.useMnemonic ? ParseCaption(c.caption) : Caption{text::Decode(c.caption), -1};
-  const std::vector<Line> rows = WrapText(caption.text, c.width);
+  std::vector<Line> rows = WrapText(caption.text, c.wordWrap ? c.width : kNoWrap);
   for (int i = 0; i < std::min(static_cast<int>(rows.size()), c.height); ++i) {
-    const Line& line = rows[i];
+    Line& line = rows[i];
+    line.length = std::min(line.length, c.width);
     p.Chars(r.row + i, r.col, std::u32string_view(caption.text).substr(line.start, line.length), k,
             caption.access - line.start, c.reverse);
   }

@@ -2,6 +2,9 @@
 // collating comparison and line splitting.
 #include "platform/text.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
 
 namespace text {
@@ -194,6 +197,31 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
   return out;
+}
+
+namespace {
+
+// Letters fold by the Unicode tables of the C library's UTF-8 locale, which
+// every glibc carries built in; without it, ASCII letters still fold.
+char32_t FoldChar(char32_t c) {
+  if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) return c;
+  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
+}
+
+}  // namespace
+
+std::u32string FoldCase(std::string_view s) {
+  std::u32string folded = Decode(s);
+  for (char32_t& c : folded) c = FoldChar(c);
+  return folded;
+}
+
+bool ContainsFolded(std::string_view haystack, std::u32string_view foldedNeedle) {
+  if (foldedNeedle.empty()) return true;
+  const std::u32string hay = FoldCase(haystack);
+  return std::u32string_view(hay).find(foldedNeedle) != std::u32string_view::npos;
 }
 
 int Collate(std::string_view a, std::string_view b) {

@@ -40,6 +40,12 @@ inline bool CollateEqual(std::string_view a, std::string_view b) {
   return Collate(a, b) == 0;
 }
 
+// Searching without regard to case, for every letter: the needle folded once
+// by FoldCase, then tested against many texts. Invalid UTF-8 bytes compare as
+// themselves.
+std::u32string FoldCase(std::string_view s);
+bool ContainsFolded(std::string_view haystack, std::u32string_view foldedNeedle);
+
 // Splits at CR LF or LF; a last line without its line end counts.
 std::vector<std::string> SplitLines(std::string_view s);
 

@@ -216,17 +216,39 @@ std::string DateText(DayNumber day) {
 }
 
 std::string LogDateToDisplay(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return "";
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (!IsDigit(text[i])) return "";
-  }
-  const auto number = [&](std::size_t from, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
+  const auto part = [text](std::size_t from, std::size_t count) {
+    return from < text.size() ? WholeNumberValue(text.substr(from, count)) : 0L;
   };
-  const int month = number(0, 2), day = number(3, 2), year = number(6, 4);
-  return IsRealDate(year, month, day) ? DisplayText(year, month, day) : "";
+  const std::size_t yearFrom = text.size() > 4 ? text.size() - 4 : 0;
+  const long month = part(0, 2), day = part(3, 2), year = part(yearFrom, 4);
+  return DateText(
+      DateSerial(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)));
+}
+
+double NumberValue(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  const bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  double value = 0, scale = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '.' && scale == 0) {
+      scale = 1;
+    } else if (IsDigit(text[i])) {
+      value = value * 10 + (text[i] - '0');
+      scale *= 10;
+    } else {
+      break;
+    }
+  }
+  if (scale > 1) value /= scale;
+  return negative ? -value : value;
+}
+
+long WholeNumberValue(std::string_view text) {
+  const double value = std::nearbyint(NumberValue(text));
+  constexpr double kLimit = 2e9;  // far beyond any count the program keeps
+  return static_cast<long>(std::clamp(value, -kLimit, kLimit));
 }
 
 std::string HoursText(int hours) {
@@ -269,20 +291,17 @@ void ListKeyNavigate(int keyCode, ui::Control& list) {
   const int count = list.ListCount();
   if (count == 0) return;
   const int current = list.ListIndex();
-  if (keyCode == ui::key::Down) {
-    list.SetListIndex(current < 0 ? 0 : (current + 1) % count);
+  if (keyCode == ui::key::Down || keyCode == ui::key::Up) {
+    const int step = keyCode == ui::key::Down ? 1 : count - 1;
+    list.SetListIndex(((current + step) % count + count) % count);
     return;
   }
-  if (keyCode == ui::key::Up) {
-    list.SetListIndex(current < 0 ? count - 1 : (current + count - 1) % count);
-    return;
-  }
-  // Only keys that stand for a character pick by initial: the other key codes
-  // below 'Z' (Home, End, the arrows...) would otherwise read as punctuation.
-  const bool letter = (keyCode >= 'A' && keyCode <= 'Z') || (keyCode >= 'a' && keyCode <= 'z');
+  // Key codes are the PC's: letters by their capital code. The codes of the
+  // small letters are the function keys and the keypad, which pick nothing.
+  const bool letter = keyCode >= 'A' && keyCode <= 'Z';
   const bool digit = keyCode >= '0' && keyCode <= '9';
   if (!letter && !digit && keyCode != ui::key::Space) return;
-  const char wanted = text::UpperAscii(static_cast<char>(keyCode));
+  const char wanted = static_cast<char>(keyCode);
   for (int step = 1; step <= count; ++step) {
     const int i = ((current < 0 ? -1 : current) + step) % count;
     const std::string& item = list.List(i);

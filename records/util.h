@@ -53,9 +53,19 @@ bool ParseDate(std::string_view text, DayNumber& out);
 // values outside the years 1 to 9999.
 std::string DateText(DayNumber day);
 
-// A log date "mm-dd-yyyy" as "dd-mmm-yy"; empty when the text is not a real
-// date in that form.
+// A log date "mm-dd-yyyy" as "dd-mmm-yy": the month is the number in the
+// first two characters, the day the number in the fourth and fifth, the year
+// the number in the last four, and the date is built from them as DateSerial
+// builds it (so "13-05-1994" is 05-Jan-95). Empty when that lands outside the
+// years 1 to 9999.
 std::string LogDateToDisplay(std::string_view text);
+
+// The number a text starts with, read as users type numbers: leading blanks
+// skipped, a sign, digits and a decimal point read as far as they go; 0 when
+// there are none.
+double NumberValue(std::string_view text);
+// NumberValue rounded to a whole number, halves to the even neighbour.
+long WholeNumberValue(std::string_view text);
 
 // An hour count right-aligned in four characters; a longer number whole.
 std::string HoursText(int hours);
@@ -78,10 +88,11 @@ void SelectListItem(ui::Control& list, std::string_view text);
 // left alone.
 void SyncFieldWithList(ui::Control& field, ui::Control& list);
 // The key-up handling of fields with pick lists: Down and Up step through the
-// list with wrap-around; a letter, digit or blank makes the next item starting
-// with that character (in capitals) current, searching once round the list
-// from the item after the current one. Other keys and empty lists change
-// nothing.
+// list with wrap-around (i + 1 and i + n - 1, modulo n, also from no current
+// item); the key of a letter, digit or blank makes the next item starting with
+// that character (in capitals) current, searching once round the list from
+// the item after the current one. Other keys (function keys, the keypad, the
+// arrows left and right) and empty lists change nothing.
 void ListKeyNavigate(int keyCode, ui::Control& list);
 // The items joined by ";" (not escaped); empty for an empty list. The list,
 // its current item included, is unchanged.

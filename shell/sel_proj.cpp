@@ -39,6 +39,8 @@ void cmdProjOK_Click() {
   if (project.empty()) {
     ui::MsgBox(text::MakeValidUtf8(text::Upper(text::Trim(frmSelProj.txtProject.Text()))) +
                " is not a valid project name.");
+  }
+  if (project.empty() || !CanOpenProject(project)) {
     frmSelProj.txtProject.SetFocus();
     return;
   }
@@ -86,6 +88,12 @@ std::string SelProjForm::Show(Purpose shownFor, const std::string& currentProjec
 std::string ListedProject(const std::string& name) {
   const int i = FindListItem(frmSelProj.lstProjects, text::Trim(name));
   return i < 0 || text::Trim(name).empty() ? "" : frmSelProj.lstProjects.List(i);
+}
+
+bool CanOpenProject(const std::string& listed) {
+  if (IsValidProjectName(listed)) return true;
+  ui::MsgBox(text::MakeValidUtf8(listed) + " is not a valid project name.");
+  return false;
 }
 
 void LoadProject() {

@@ -36,6 +36,10 @@ extern SelProjForm frmSelProj;
 
 // The listed project equal to a name (collating comparison), or "" when none.
 std::string ListedProject(const std::string& name);
+// A listed name becomes a path only when it is a plain directory name, as a
+// typed one must be: a row of the Project table that is not is refused with
+// the message a typed name gets, and false.
+bool CanOpenProject(const std::string& listed);
 
 // Loads the current project's setup and opens its problem list, as after a
 // project change.

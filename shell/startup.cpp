@@ -110,30 +110,40 @@ void SignOn() {
   ui::EndProgram(1);
 }
 
+// The project of the environment, when it is listed and may be opened.
+std::string PreselectedProject(const std::string& preselected) {
+  const std::string wanted = text::Upper(preselected);
+  if (wanted.empty()) return "";
+  const std::string project = ListedProject(wanted);
+  SelectListItem(frmSelProj.lstProjects, project.empty() ? wanted : project);
+  if (project.empty()) {
+    ui::MsgBox(text::MakeValidUtf8(wanted) + " is not a valid project name.");
+    return "";
+  }
+  return CanOpenProject(project) ? project : "";
+}
+
+// While no project exists the user may add one; the Project table is read
+// again each time, so a project added meanwhile by the setup tool is found.
 void SelectProject(const std::string& preselected) {
   ui::Control& projects = frmSelProj.lstProjects;
   ReadProjects(projects);
-  std::string project;
-  const std::string wanted = text::Upper(preselected);
-  if (!wanted.empty()) {
-    project = ListedProject(wanted);
-    SelectListItem(projects, project.empty() ? wanted : project);
-    if (project.empty()) ui::MsgBox(text::MakeValidUtf8(wanted) + " is not a valid project name.");
-  }
-  if (projects.ListCount() == 0) {
-    // The projects dialog makes the project it adds current.
-    while (CurrentProject.empty()) {
+  std::string project = PreselectedProject(preselected);
+  while (project.empty()) {
+    if (projects.ListCount() == 0) {
       if (ui::MsgBox("There are no projects defined.\r\nCreate a project?",
                      ui::Buttons::OkCancel) != ui::Answer::Ok) {
         ui::EndProgram(0);
       }
-      ShowSetupProjects();
+      ShowSetupProjects();  // makes the project it adds current
+      project = CurrentProject;
+      if (project.empty()) ReadProjects(projects);
+    } else if (projects.ListCount() == 1) {
+      project = projects.List(0);
+      if (!CanOpenProject(project)) ui::EndProgram(1);
+    } else {
+      project = frmSelProj.Show(SelProjForm::Purpose::StartUp, "");
     }
-    project = CurrentProject;
-  } else if (projects.ListCount() == 1) {
-    project = projects.List(0);
-  } else if (project.empty()) {
-    project = frmSelProj.Show(SelProjForm::Purpose::StartUp, "");
   }
   SetCurrentProject(project);
 }

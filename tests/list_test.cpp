@@ -140,7 +140,8 @@ class SelectionTest : public ListTest {
          "Help text"},
         {kClosed, 2, "Bob", "Bob", "Bob", "Bob", false, false, false, "Hardware",
          "CRASH when printing"},
-        {kFailed, 4, "Carol", "Bob", "Bob", "", true, false, false, "Software", "Fails to open"},
+        {kFailed, 4, "Carol", "Bob", "Bob", "", true, false, false, "Software",
+         "Fails to open the Café menu"},
         {kVerified, 3, "Dave", "Carol", "Carol", "Bob", true, true, true, "Hardware",
          "Print & preview"},
         {kPostponed, 2, "Dave", "Bob", "", "", false, false, false, "Hardware", "Later"},
@@ -160,7 +161,8 @@ class SelectionTest : public ListTest {
       r.Title = f.title;
     });
     for (int n = 1; n <= 8; ++n) {
-      WriteTexts(n, {n == 8 ? "The crash log is attached." : "Steps to repeat.", "", "", ""});
+      WriteTexts(n, {n == 8 ? "The crash log is attached." : "Steps to repeat.", "",
+                     n == 4 ? "Ölwechsel über Straße" : "", ""});
     }
   }
 };
@@ -224,6 +226,15 @@ TEST_F(SelectionTest, EachTickedCriterionKeepsOnlyTheReportsThatPassIt) {
       {"title contains save",
        [&](SelectForm& s) { tick(s.chkContains, &s.txtContains, "save"); },
        {2}},
+      {"title contains CAFÉ, every letter without regard to case",
+       [&](SelectForm& s) { tick(s.chkContains, &s.txtContains, "CAFÉ"); },
+       {6}},
+      {"ölWECHSEL ÜBER in a resolution",
+       [&](SelectForm& s) {
+         tick(s.chkContains, &s.txtContains, "ölWECHSEL ÜBER");
+         tick(s.chkInText);
+       },
+       {4}},
       {"empty search string",
        [&](SelectForm& s) { tick(s.chkContains); },
        {1, 2, 3, 4, 5, 6, 7, 8}},

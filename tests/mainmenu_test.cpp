@@ -10,6 +10,7 @@
 #include "records/fxwl.h"
 #include "records/util.h"
 #include "screens/editwin.h"
+#include "screens/pr.h"
 #include "shell/about.h"
 #include "shell/mainmenu.h"
 
@@ -233,6 +234,32 @@ TEST_F(MainMenuTest, NextAndPreviousStopAtTheEndsOfTheList) {
   script.ExpectBox("Start of List");
   frmMainMenu.menuPrevious.onClick();
   EXPECT_EQ(CurrentPosition, 1);
+}
+
+// The window that gets the focus comes to the front: MinMax puts the text
+// over the data form, and again under it.
+TEST_F(MainMenuTest, MinMaxBringsTheTextOverTheDataFormAndDocksItAgain) {
+  OpenOneReport();
+  ASSERT_TRUE(fs::WriteFileAtomic(
+      ReportTextPath(1), FormatReportTexts({"The first line of the description", "", "", ""})));
+  ui::SetMainWindow(frmMainMenu);  // the projects were made with a fresh start
+  ui::Show(frmMainMenu);
+  EnterListMode();
+  frmMainMenu.menuView.onClick();
+  auto row = [](int i) { return ui::ScreenLines()[static_cast<std::size_t>(i)]; };
+  script.Menu("menuWindow", "menuWinMinMax")
+      .Then([&] {
+        EXPECT_NE(row(2).find("The first line of the description"), std::string::npos) << row(2);
+        ExpectScreen("view_minmax", ui::ScreenText());
+      })
+      .Menu("menuWindow", "menuWinMinMax")
+      .Then([&] {
+        EXPECT_EQ(row(2).find("The first line"), std::string::npos) << row(2);
+        EXPECT_EQ(frmEditWin.top, frmProbRpt.height);
+        EXPECT_NE(row(frmEditWin.top + 2).find("The first line"), std::string::npos);
+      })
+      .Then([] { ui::EndProgram(0); });
+  EXPECT_THROW(ui::Run(), ui::ProgramEnd);
 }
 
 TEST_F(MainMenuTest, PrivilegeFlagsShowEachPrivilegeOrADot) {

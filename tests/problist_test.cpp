@@ -262,6 +262,60 @@ TEST_F(ProbListTest, DraggingTheBarOnScreenMovesTheHighlightAndOffScreenRedraws)
   }
 }
 
+// Lines of reports from 10000 on, or of priorities from 10 on, are wider
+// than the window: they lose their last characters, never their date.
+TEST_F(ProbListTest, WiderLinesAreCutAtTheWindowsEdge) {
+  struct Case {
+    int number, priority, width;
+  };
+  static constexpr Case kCases[] = {{9998, 9, 78}, {9999, 10, 79}, {10000, 9, 79}, {10001, 10, 80}};
+  AddReports(4, [](PrRecord& r, int i) {
+    r.Number = static_cast<std::int16_t>(kCases[i - 1].number);
+    r.Priority = static_cast<std::int16_t>(kCases[i - 1].priority);
+    r.TranDate = kDay;
+  });
+  OpenList();
+  script.Then([] {
+    const std::vector<std::string> lines = ui::ScreenLines();
+    for (int row = 0; row < 4; ++row) {
+      const Case& c = kCases[row];
+      ProblemRecord = {};
+      ProblemRecord.Number = static_cast<std::int16_t>(c.number);
+      ProblemRecord.Priority = static_cast<std::int16_t>(c.priority);
+      ProblemRecord.Status = kNew;
+      ProblemRecord.Title = "Report " + NumberText(row + 1);
+      ProblemRecord.TranDate = kDay;
+      const std::string line = FormatListLine();
+      SCOPED_TRACE(line);
+      EXPECT_EQ(text::Length(line), c.width);
+      EXPECT_EQ(text::Sub(lines[kFirstLineRow + row], 1, 78), text::Left(line, 78));
+    }
+  });
+  RunScript();
+}
+
+// The bar's arrows move one line; a line off the screen heads the new page.
+TEST_F(ProbListTest, ArrowClicksMoveOneLineAndAnOffScreenTargetHeadsThePage) {
+  AddReports(60);
+  OpenList();
+  const int downArrow = kFirstLineRow + kListRows - 1;
+  script.ClickAt(downArrow, kBarColumn)
+      .Then([] { ExpectCurrent(2, 1); })
+      .Then([] { Show(1, 21); })
+      .ClickAt(downArrow, kBarColumn)
+      .Then([] {
+        ExpectCurrent(22, 0);
+        EXPECT_EQ(Line(0).substr(0, 4), "0022");
+      })
+      .ClickAt(kFirstLineRow, kBarColumn)
+      .Then([] {
+        ExpectCurrent(21, 0);
+        EXPECT_EQ(Line(0).substr(0, 4), "0021");
+      });
+  RunScript();
+  EXPECT_EQ(script.Bells(), 0);
+}
+
 TEST_F(ProbListTest, WheelStepsThreeLinesAndScrollsAtTheWindowsEdge) {
   AddReports(30);
   OpenList();

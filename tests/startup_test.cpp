@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "list/problist.h"
 #include "records/util.h"
 #include "screens/pr.h"
 #include "shell/mainmenu.h"
@@ -43,6 +44,15 @@ class StartUpTest : public ProgramTest {
 
   void ExpectPassword(const std::string& user, std::optional<std::string> answer = "secret") {
     script.ExpectInput("Password of " + user + ":", std::move(answer));
+  }
+
+  // Replaces the rows of the Project table, as another program may write it.
+  void SetProjectRows(std::initializer_list<const char*> names) {
+    auto table = store::Table::Open(SetupDb(), ProjectTable());
+    table->Write([&] {
+      for (table->MoveFirst(); !table->AtEOF();) table->Delete();
+      for (const char* name : names) table->Insert({{std::string(name)}});
+    });
   }
 
   // Two users and two projects, the usual small installation.
@@ -221,6 +231,49 @@ TEST_F(StartUpTest, NoProjectsAsksToCreateOneUntilCancelled) {
           "Projects are added with the setup tool:\r\nfixwell-setup --home DIR --project NAME")
       .ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Cancel);
   EXPECT_EQ(RunStartUp(), 0);
+}
+
+// While the question is open the setup tool adds a project: the next round
+// reads the Project table again and opens it.
+TEST_F(StartUpTest, AProjectAddedWhileNoneExistsIsFoundAndOpened) {
+  MakeSetupDatabase({{"Alice"}});
+  MakeProjects({"ALPHA"});
+  SetProjectRows({});
+  ExpectPassword("Alice");
+  script.ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Ok)
+      .Then([this] { SetProjectRows({"ALPHA"}); })
+      .ExpectBox(
+          "Projects are added with the setup tool:\r\nfixwell-setup --home DIR --project NAME");
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_EQ(CurrentProject, "ALPHA");
+  EXPECT_EQ(frmProbList.caption, "ALPHA: Problem List");
+}
+
+// A row of the Project table becomes a path only as a typed name would: one
+// that is no plain directory name is told and never opened.
+TEST_F(StartUpTest, AListedProjectThatIsNoPlainNameIsRefused) {
+  MakeSetupDatabase({{"Alice"}});
+  MakeProjects({"ALPHA"});
+  std::filesystem::create_directories(Home() + "/A B");
+  SetProjectRows({"A B"});
+  ExpectPassword("Alice");
+  script.ExpectBox("A B is not a valid project name.");
+  EXPECT_EQ(RunStartUp(), 1);
+  EXPECT_EQ(CurrentProject, "");
+  EXPECT_FALSE(std::filesystem::exists(Home() + "/A B/A B.MDB"));
+
+  // Among others, by FXWL_PROJECT and in the dialog.
+  ResetProgramState();
+  ui::Attach(script);
+  SetProjectRows({"A B", "ALPHA"});
+  SetEnv("FXWL_PROJECT", "a b");
+  ExpectPassword("Alice");
+  script.ExpectBox("A B is not a valid project name.")
+      .DblClickItem("frmSelProj", "lstProjects", 0)
+      .ExpectBox("A B is not a valid project name.")
+      .DblClickItem("frmSelProj", "lstProjects", 1);
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_EQ(CurrentProject, "ALPHA");
 }
 
 TEST_F(StartUpTest, SetupMenuIsDisabledForUsersWithoutSetupPrivilege) {

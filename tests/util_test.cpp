@@ -167,22 +167,24 @@ TEST(Dates, DateSerialCarriesMonthsAndDaysOver) {
 }
 
 TEST(Dates, LogDatesAreShownAsDisplayDatesAndMalformedOnesAsNothing) {
-  const std::vector<std::pair<std::string, std::string>> cases = {{"03-05-1994", "05-Mar-94"},
-                                                                  {"12-31-2079", "31-Dec-79"},
-                                                                  {"02-29-1996", "29-Feb-96"},
-                                                                  {"01-01-2000", "01-Jan-00"},
-                                                                  {"", ""},
-                                                                  {"3-5-1994", ""},
-                                                                  {"13-05-1994", ""},
-                                                                  {"00-05-1994", ""},
-                                                                  {"02-30-1994", ""},
-                                                                  {"02-29-1997", ""},
-                                                                  {"03/05/1994", ""},
-                                                                  {"03-05-94", ""},
-                                                                  {"ab-cd-efgh", ""},
-                                                                  {"03-05-1994 ", ""},
-                                                                  {"03-05-0000", ""},
-                                                                  {"03-05-19x4", ""}};
+  // The three numbers are read where they stand and the date is built from
+  // them, carrying over as DateSerial does.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"03-05-1994", "05-Mar-94"},
+      {"12-31-2079", "31-Dec-79"},
+      {"02-29-1996", "29-Feb-96"},
+      {"01-01-2000", "01-Jan-00"},
+      {"13-05-1994", "05-Jan-95"},
+      {"02-30-1994", "02-Mar-94"},
+      {"00-05-1994", "05-Dec-93"},
+      {"03-00-1994", "28-Feb-94"},
+      {"03/05/1994", "05-Mar-94"},
+      {"03-05-1994 ", "05-Mar-94"},  // the last four characters are "994 "
+      {"3-5-1994", "27-Feb-94"},     // the day's characters are "-1"
+      {"03-05-94", "05-Mar-05"},     // the year's four characters are "5-94": year 5
+      {"", ""},                      // year 0 is outside the years shown
+      {"03-05-0000", ""},
+      {"ab-cd-efgh", ""}};
   for (const auto& [logged, shown] : cases) EXPECT_EQ(LogDateToDisplay(logged), shown) << logged;
 }
 
@@ -381,26 +383,29 @@ TEST_F(Lists, SyncFieldWithListFillsAnEmptyFieldOrFollowsTheFieldsText) {
 }
 
 TEST_F(Lists, ListKeyNavigateStepsWithArrowsAndJumpsByInitial) {
-  Fill(lst, {"Alpha", "Beta", "bravo", "Charlie", ""});
+  Fill(lst, {"Alpha", "Beta", "bravo", "Charlie", "", "Romeo", "Sierra"});
   const struct {
     int start, key, expected;
   } cases[] = {
-      {4, ui::key::Down, 0},  // the last item wraps to the first
+      {6, ui::key::Down, 0},  // the last item wraps to the first
       {0, ui::key::Down, 1},
-      {0, ui::key::Up, 4},  // the first wraps to the last
+      {0, ui::key::Up, 6},  // the first wraps to the last
       {2, ui::key::Up, 1},
-      {-1, ui::key::Down, 0},
-      {-1, ui::key::Up, 4},
+      {-1, ui::key::Down, 0},  // from no item: (i + 1) mod n and (i + n - 1) mod n
+      {-1, ui::key::Up, 5},
       {0, 'B', 1},
       {1, 'B', 2},  // from the item after the current one, any case
       {2, 'B', 1},  // wrapping round
       {3, 'C', 3},  // only the current item starts with it: it stays
       {0, 'Z', 0},  // nothing starts with it: nothing changes
-      {3, 'b', 1},  // a small letter is read in capitals
       {-1, 'A', 0},
       {1, ui::key::Home, 1},  // keys that are no characters pick nothing
       {1, ui::key::Enter, 1},
       {1, ui::key::Tab, 1},
+      {1, ui::key::F4, 1},  // the pick-list key has the code of a small "s"
+      {1, ui::key::F3, 1},  // ... and F3 of a small "r": no "R" item is picked
+      {1, 98, 1},           // keypad 2 has the code of a small "b"
+      {1, ui::key::Left, 1},
   };
   for (const auto& c : cases) {
     lst.SetListIndex(c.start);
