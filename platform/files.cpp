@@ -296,6 +296,11 @@ bool DeleteFile(const std::string& path, std::string* error) {
   return FailedErrno(error);
 }
 
+bool RenameFile(const std::string& from, const std::string& to, std::string* error) {
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  return FailedErrno(error);
+}
+
 bool CreateNewFile(const std::string& path, std::string* error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return FailedErrno(error);
@@ -331,6 +336,44 @@ bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines, st
   if (!ReadAll(path, content, error)) return false;
   std::string_view rest;
   SplitEnded(content, lines, rest);
+  return true;
+}
+
+bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
+                        std::vector<std::string>& lines, std::string* error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FailedErrno(error);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    FailedErrno(error);
+    CloseQuietly(fd);
+    return false;
+  }
+  // One byte more than asked, to see whether the first byte starts a line.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  const std::size_t from = size > maxBytes ? size - maxBytes - 1 : 0;
+  std::string content(size - from, '\0');
+  std::size_t got = 0;
+  while (got < content.size()) {
+    const ssize_t n =
+        pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(from + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      FailedErrno(error);
+      CloseQuietly(fd);
+      return false;
+    }
+    if (n == 0) break;  // shortened meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  content.resize(got);
+  std::string_view text(content), rest;
+  if (from > 0) {
+    const std::size_t first = text.find('\n');
+    text.remove_prefix(first == std::string_view::npos ? text.size() : first + 1);
+  }
+  SplitEnded(text, lines, rest);
   return true;
 }
 
@@ -400,32 +443,64 @@ bool EditLock::Valid() const {
   return fd_ >= 0 && SameFile(fd_, path_) && LockByte(fd_, F_WRLCK);
 }
 
-bool AppendLine(const std::string& path, std::string_view line, std::string* error) {
-  if (line.find_first_of("\r\n") != std::string_view::npos) {
-    return Failed(error, "A log line cannot hold a line break.");
-  }
+namespace {
+
+// Appends text of whole lines to a shared log in one write under its lock
+// byte, synced; a write cut short is taken back, since a part of a line would
+// spoil the log for every reader.
+bool AppendEnded(const std::string& path, std::string_view whole, std::string* error) {
   const int fd = OpenLocked(path, O_WRONLY | O_APPEND | O_CREAT,
                             std::chrono::duration_cast<std::chrono::milliseconds>(kLogLockWait));
   if (fd < 0) {
     return Failed(error,
                   errno == EAGAIN ? "The log is in use by another workstation." : ErrorText(errno));
   }
-  std::string whole(line);
-  whole += "\r\n";
   const off_t end = lseek(fd, 0, SEEK_END);
-  const ssize_t n = end < 0 ? -1 : write(fd, whole.data(), whole.size());
-  bool ok = n == static_cast<ssize_t>(whole.size());
+  int err = end < 0 ? errno : 0;
+  std::size_t written = 0;
+  while (err == 0 && written < whole.size()) {
+    const ssize_t n = write(fd, whole.data() + written, whole.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      err = n < 0 ? errno : ENOSPC;
+    }
+  }
+  // A line that cannot be synced is taken back too: a failed append appends
+  // nothing, so the caller may append it again.
+  if (err == 0 && fdatasync(fd) != 0) err = errno;
+  const bool ok = err == 0;
   if (!ok) {
-    const int err = n < 0 ? errno : ENOSPC;
-    // A part of a line would spoil the log for every reader: take it back.
-    const bool undone = n <= 0 || ftruncate(fd, end) == 0;
-    Failed(error, ErrorText(err) + (undone ? "" : " (the log ends with part of a line)"));
-  } else if (fdatasync(fd) != 0) {
-    ok = FailedErrno(error);
+    const bool undone = written == 0 || ftruncate(fd, end) == 0;
+    Failed(error, ErrorText(err) + (undone ? "" : " (the log ends with what was written)"));
   }
   LockByte(fd, F_UNLCK);
   CloseQuietly(fd);
   return ok;
+}
+
+bool HasLineBreak(std::string_view line) {
+  return line.find_first_of("\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool AppendLine(const std::string& path, std::string_view line, std::string* error) {
+  if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
+  std::string whole(line);
+  whole += "\r\n";
+  return AppendEnded(path, whole, error);
+}
+
+bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
+                 std::string* error) {
+  std::string whole;
+  for (const std::string& line : lines) {
+    if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
+    whole += line;
+    whole += "\r\n";
+  }
+  return whole.empty() || AppendEnded(path, whole, error);
 }
 
 }  // namespace fs

@@ -41,6 +41,8 @@ bool FileExists(const std::string& path);                       // a file, not a
 bool DirExists(const std::string& path);
 bool MakeDir(const std::string& path, std::string* error = nullptr);  // true when it exists
 bool DeleteFile(const std::string& path, std::string* error = nullptr);
+// Puts a file in another's place in one step, replacing it.
+bool RenameFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 // Creates an empty file only when nothing has that name yet, in one step, so
 // two processes never both claim one name. false with the cause in error when
 // the name is taken or the file cannot be made.
@@ -58,6 +60,10 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines,
 // line end is a write still under way and is left out.
 bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines,
                     std::string* error = nullptr);
+// The same for the end of such a file only: the lines that lie wholly within
+// its last maxBytes bytes, so a long log is read at the same small cost.
+bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
+                        std::vector<std::string>& lines, std::string* error = nullptr);
 
 // Writes a whole text file so that a crash at any moment leaves either the old
 // or the new content: a temporary file beside it (path + ".tmp"), synced,
@@ -103,5 +109,9 @@ class EditLock {
 // Appends one line (its CR LF added here) to a log shared by workstations: the
 // lock byte taken (waiting a few seconds at most), one write at the end, synced.
 bool AppendLine(const std::string& path, std::string_view line, std::string* error = nullptr);
+// Appends many lines the same way in one write, so they stay together and
+// other workstations wait once; nothing is written when one holds a line break.
+bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
+                 std::string* error = nullptr);
 
 }  // namespace fs

@@ -162,7 +162,11 @@ class Connection {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   }
-  ~Connection() { sqlite3_close_v2(db_); }
+  ~Connection() { Close(); }
+  void Close() {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -1093,7 +1097,11 @@ void CopyDatabase(const std::string& source, const std::string& target) {
   if (rc != SQLITE_DONE) {
     const bool sourceSide =
         (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
-    throw Error(sourceSide ? source : target, Describe(sourceSide ? from.db() : to.db(), rc));
+    Error failure(sourceSide ? source : target, Describe(sourceSide ? from.db() : to.db(), rc));
+    // A partial copy is no copy.
+    to.Close();
+    std::remove(target.c_str());
+    throw failure;
   }
 }
 

@@ -103,12 +103,14 @@ void ReadCurrentReport();
 // Reads the current row and shows it in the data form.
 void LoadCurrentReport();
 
-// Writes ProblemRecord to the shared PR_Data: a new report (originate, not yet
-// numbered) is inserted with the next number, counted inside the insert's
-// write so two workstations never get the same one; any other report replaces
-// its row. Then the local copy is made anew. false after a message naming the
-// file and the cause; nothing half-written remains.
+// Saves ProblemRecord and ReportTexts (the order and rule of a save stand in
+// records/fxwl.cpp): an originate not yet numbered inserts a new report with
+// the next number; every other save, and Save again after an originate that
+// numbered its report, updates that report's row. false after the failure has
+// been told; Save again completes what is missing.
 bool WriteReport();
+// Forgets the progress of the save under way, as each edit ends.
+void ForgetSaveProgress();
 // Inserts a record as a new report of an open shared table, numbering it.
 // Throws store::Error when the project is full.
 void InsertNewReport(store::Table& shared, PrRecord& record);
@@ -119,9 +121,9 @@ void RecordToForm();
 bool FormToRecord();
 bool ValidateReportForm();
 
-// Appends the line of the saved change to the project's transaction log:
-// "mm-dd-yyyy hh:mm:ss  PR 0042 was assigned by NAME." false after a message;
-// the save itself stands.
+// Appends the line of the current report's change to the project's
+// transaction log: "mm-dd-yyyy hh:mm:ss  PR 0042 was assigned by NAME." false
+// after a message. (The save appends its own line.)
 bool AppendLogLine();
 // The log line of a command on a report by a user at a moment.
 std::string LogLine(int number, Action action, const std::string& user, const fs::Clock& at);
@@ -136,7 +138,8 @@ ReportTextSet ParseReportTexts(const std::vector<std::string>& lines);
 // reported with its cause and gives four empty texts.
 void ReadReportTexts();
 // Writes ReportTexts to the file of ProblemRecord.Number, replacing it whole
-// while the edit lock is held. false after a message; the texts stay in memory.
+// under the edit lock (taken for the write when none is held). false after a
+// message; the texts stay in memory.
 bool WriteReportTexts();
 
 // Forgets the current report and its texts, as at program start.

@@ -57,23 +57,63 @@ void PlaceTextWindow(int top) {
 
 }  // namespace
 
-// A copy that cannot be opened gets the copy's own box, and Retry copies again.
-void RemakeLocalCopy() {
+namespace {
+
+// The file a new copy is made in before it takes the copy's place.
+std::string FreshCopyPath() {
+  return LocalCopyPath + ".new";
+}
+
+// Copies the shared database into a fresh file, puts it in the copy's place
+// and opens the report table on it. On failure the file that failed and the
+// cause; the old copy then stays as it was.
+bool TryRemakeLocalCopy(std::string& failedPath, std::string& cause) {
   if (LocalCopyPath.empty()) LocalCopyPath = ClaimLocalCopyName();
-  ReportTable.reset();
-  for (;;) {
-    CopyDatabaseFile(ProjectDbPath, LocalCopyPath);
-    try {
-      ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadWrite);
-      break;
-    } catch (const store::Error& e) {
-      if (ShowFileError("Can't access file ", LocalCopyPath, e.description,
-                        ui::Buttons::AbortRetryIgnore) != ui::Answer::Retry) {
-        ui::EndProgram(1);
-      }
+  const std::string fresh = FreshCopyPath();
+  try {
+    store::CopyDatabase(ProjectDbPath, fresh);
+  } catch (const store::Error& e) {
+    fs::DeleteFile(fresh);
+    failedPath = e.path == fresh ? LocalCopyPath : e.path;
+    cause = e.description;
+    return false;
+  }
+  if (!fs::RenameFile(fresh, LocalCopyPath, &cause)) {
+    fs::DeleteFile(fresh);
+    failedPath = LocalCopyPath;
+    return false;
+  }
+  try {
+    ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadWrite);
+    ReportTable->SetIndex(ReportOrder);
+  } catch (const store::Error& e) {
+    ReportTable.reset();
+    failedPath = LocalCopyPath;
+    cause = e.description;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RemakeLocalCopy() {
+  for (std::string path, cause; !TryRemakeLocalCopy(path, cause);) {
+    if (ShowFileError("Can't access file ", path, cause, ui::Buttons::AbortRetryIgnore) !=
+        ui::Answer::Retry) {
+      ui::EndProgram(1);
     }
   }
-  ReportTable->SetIndex(ReportOrder);
+}
+
+bool RemakeLocalCopyAfterSave() {
+  std::string path, cause;
+  if (TryRemakeLocalCopy(path, cause)) return true;
+  ShowFileError(
+      "The report was saved, but this workstation's copy of the project database could not be "
+      "made anew in file ",
+      path, cause);
+  return false;
 }
 
 void SetReportOrder(std::string_view indexName) {

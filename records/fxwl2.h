@@ -16,10 +16,17 @@
 extern std::unique_ptr<store::Table> ReportTable;
 extern std::string LocalCopyPath;  // "db" + hhmmss + ".tmp", chosen once per run
 
-// Copies the shared project database over the local copy (the copy box on
-// failure: Retry or end) and opens the report table on it again, in the order
-// last set.
+// Copies the shared project database over the local copy and opens the
+// report table on it again, in the order last set. The copy is made beside
+// the old one and then put in its place, so a failed copy leaves the old one
+// whole. Nothing goes on without a copy: a failure shows the file that failed
+// with its cause, and Retry copies again while Abort and Ignore end the
+// program.
 void RemakeLocalCopy();
+// The same after a save, which stands whatever becomes of the copy: a failure
+// is told with the file and its cause, and the old copy serves until the next
+// refresh. false when the copy was not made anew.
+bool RemakeLocalCopyAfterSave();
 // The index the report table is walked in; kept when the copy is made anew.
 void SetReportOrder(std::string_view indexName);
 // Closes the report table and deletes the local copy (at Exit).

@@ -338,6 +338,7 @@ void ClearDataForm() {
 
 void ReturnToList() {
   ReleaseReportLock();
+  ForgetSaveProgress();
   SetEditMenus(false);
   SetViewMenus(false);
   SetListMenus(true);
@@ -356,9 +357,9 @@ void StoreShownText() {
   if (std::string* entry = TextOfCaption(frmEditWin.caption)) *entry = frmEditWin.txtInfo.Text();
 }
 
-// A save that fails at any step leaves the user in the edit to retry: the
-// record keeps the number a first attempt gave it, so a retry updates that
-// row instead of adding a second report.
+// A save that fails at any step leaves the user in the edit to retry, with
+// every field and text as it was; Save again completes the save (its order
+// and rule stand with WriteReport).
 void SaveReport() {
   StoreShownText();
   const std::int16_t whenToClose = WorkflowOptions.WhenToClose;
@@ -376,7 +377,7 @@ void SaveReport() {
     return;
   }
   ShowStatus("Saving data");
-  if (!FormToRecord() || !WriteReportTexts()) {
+  if (!FormToRecord()) {
     ShowStatus("");
     return;
   }
@@ -384,7 +385,6 @@ void SaveReport() {
   if (CurrentAction == Action::Originate) {
     ui::MsgBox("Your problem report has been assigned number " + NumberText(ProblemRecord.Number));
   }
-  AppendLogLine();
   ShowStatus("Updating problem list");
   RefreshProblemList();
   ReturnToList();

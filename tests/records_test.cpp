@@ -41,8 +41,10 @@ class RecordsTest : public ProgramTest {
     return r;
   }
 
-  // Originates a report as Save does and returns its number, 0 on failure.
+  // Originates a report as a whole command does and returns its number, 0 on
+  // failure.
   int Originate(const std::string& title) {
+    ForgetSaveProgress();  // a new edit
     CurrentAction = Action::Originate;
     ProblemRecord = NewReport(title);
     return WriteReport() ? ProblemRecord.Number : 0;
@@ -115,6 +117,71 @@ TEST_F(RecordsTest, ARetriedOriginateUpdatesTheRowItNumberedBefore) {
   auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
   table->MoveFirst();
   EXPECT_EQ(text::TrimRight(table->Read().Text(1)), "second try");
+}
+
+// Whether a save inserts or updates follows from the command and from what
+// this edit has saved before, never from the number the record holds.
+TEST_F(RecordsTest, ASaveInsertsOnlyForAnOriginateNotYetNumbered) {
+  struct Case {
+    const char* what;
+    Action command;
+    int numberInRecord;
+    bool retry;   // Save again after a first save of the same edit
+    int savedAs;  // the report the save wrote
+    int rowsAfter;
+  };
+  const Case cases[] = {
+      {"New from the list's start", Action::Originate, 0, false, 6, 6},
+      {"New while 0005 is current adds 0006 and leaves 0005 unchanged", Action::Originate, 5, false,
+       6, 6},
+      {"New saved again updates the 0006 it numbered", Action::Originate, 5, true, 6, 6},
+      {"Modify of 0003", Action::Modify, 3, false, 3, 5},
+      {"Modify of 0003 saved again", Action::Modify, 3, true, 3, 5},
+      {"Assign of 0002", Action::Assign, 2, false, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Home() + "/ALPHA");
+    MakeProjects({"ALPHA"});
+    SetHome(Home());
+    SetCurrentProject("ALPHA");
+    CurrentUser = "Alice";
+    for (int i = 1; i <= 5; ++i) ASSERT_EQ(Originate("report " + std::to_string(i)), i);
+    ForgetSaveProgress();  // the edit under test begins
+    CurrentAction = c.command;
+    ProblemRecord = NewReport("saved by the case");
+    ProblemRecord.Number = static_cast<std::int16_t>(c.numberInRecord);
+    ReportTexts = {"what happened", "", "", ""};
+    ASSERT_TRUE(WriteReport());
+    if (c.retry) {
+      ProblemRecord.Number = static_cast<std::int16_t>(c.numberInRecord);
+      ProblemRecord.Title = "saved again";
+      ASSERT_TRUE(WriteReport());
+    }
+    EXPECT_EQ(ProblemRecord.Number, c.savedAs);
+    EXPECT_EQ(SharedNumbers().size(), static_cast<std::size_t>(c.rowsAfter));
+    auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+    table->SetIndex("IdxNumber");
+    for (int n = 1; n <= c.rowsAfter; ++n) {
+      ASSERT_TRUE(table->Seek(std::int64_t{n}));
+      const std::string title = text::TrimRight(RecordOf(table->Read()).Title);
+      if (n == c.savedAs) {
+        EXPECT_EQ(title, c.retry ? "saved again" : "saved by the case") << n;
+      } else {
+        EXPECT_EQ(title, "report " + std::to_string(n)) << n;
+      }
+    }
+    // One log line for the save, however often it was saved.
+    const std::string log = FileText(Home() + "/ALPHA/transact.log");
+    const std::string verb = LogVerb(c.command);
+    std::size_t lines = 0;
+    for (std::size_t at = 0;
+         (at = log.find("PR " + NumberText(c.savedAs) + " was " + verb, at)) != std::string::npos;
+         ++at) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << log;
+  }
 }
 
 TEST_F(RecordsTest, UpdateRewritesTheWholeRowPaddedToItsWidths) {
