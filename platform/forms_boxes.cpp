@@ -1,9 +1,11 @@
 // Message boxes and the input box: ordinary modal forms built for each call,
 // centred on the screen and sized to their text. The script driver sees them
-// through the wait state like any modal form.
+// through the wait state like any modal form. A masked input box keeps what
+// is typed out of its field (MaskedInput).
 #include <algorithm>
 
 #include "platform/forms_system.h"
+#include "platform/password.h"
 #include "platform/text.h"
 
 namespace ui {
@@ -112,6 +114,73 @@ std::vector<std::u32string> Rows(std::string_view message, int width) {
   return rows;
 }
 
+// The characters typed into a masked input box. Its field holds a stand-in
+// for each, a private-use character naming the character's place here, so
+// the copies the window system makes of the field's text as it edits and
+// draws it (decoded rows, replaced and outgrown strings) tell nothing. The
+// characters themselves live only here, in a buffer that grows by copy and
+// wipe, and are wiped with the field's text when the box closes. Characters
+// that reach the field otherwise (the initial text, a paste from the
+// clipboard, which never holds a masked text) stay as they are.
+class MaskedInput {
+ public:
+  explicit MaskedInput(Control& field) : field_(field) {
+    password::Reserve(typed_, 256);
+    field.onKeyPress = [this](int& keyAscii) { keyAscii = StandIn(keyAscii); };
+  }
+  MaskedInput(const MaskedInput&) = delete;
+  MaskedInput& operator=(const MaskedInput&) = delete;
+  ~MaskedInput() {
+    field_.onKeyPress = nullptr;
+    password::Wipe(typed_);
+    password::Wipe(detail::Access::Text(field_));
+  }
+
+  // The field's text with each stand-in replaced by its character: on the
+  // heap from the start and never regrown, so the caller's string is the one
+  // copy (the caller wipes it).
+  std::string Value() const {
+    const std::u32string shown = text::Decode(field_.Text());
+    std::string value;
+    value.reserve(std::max<std::size_t>(4 * shown.size(), 32));
+    for (char32_t c : shown) AppendUtf8(value, Real(c));
+    return value;
+  }
+
+ private:
+  static constexpr char32_t kFirstStandIn = 0x100000;  // the last plane, all private use
+  static constexpr std::size_t kStandIns = 0xFFFE;
+
+  int StandIn(int keyAscii) {
+    if (keyAscii < 0x20 || keyAscii == 0x7F) return keyAscii;  // editing keys
+    if (typed_.size() == kStandIns) {
+      WindowSystem::Get().Beep();
+      return 0;
+    }
+    if (typed_.size() == typed_.capacity()) password::Reserve(typed_, 2 * typed_.capacity());
+    typed_.push_back(static_cast<char32_t>(keyAscii));
+    return static_cast<int>(kFirstStandIn + typed_.size() - 1);
+  }
+
+  char32_t Real(char32_t shown) const {
+    const std::size_t at = shown - kFirstStandIn;
+    return shown >= kFirstStandIn && at < typed_.size() ? typed_[at] : shown;
+  }
+
+  // text::Encode would leave each character in a temporary of its own.
+  static void AppendUtf8(std::string& out, char32_t c) {
+    static constexpr char32_t kLead[] = {0x00, 0xC0, 0xE0, 0xF0};
+    const int extra = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    out.push_back(static_cast<char>(kLead[extra] | (c >> (6 * extra))));
+    for (int i = extra - 1; i >= 0; --i) {
+      out.push_back(static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F)));
+    }
+  }
+
+  Control& field_;
+  std::u32string typed_;
+};
+
 }  // namespace
 
 Answer MsgBox(std::string_view message, Buttons buttons, std::string_view title) {
@@ -158,11 +227,14 @@ std::optional<std::string> InputBox(std::string_view prompt, std::string_view ti
   field.password = masked;
   field.SetText(initial);
   box.field = &field;
+  std::optional<MaskedInput> secret;  // ends before the box: wipes while the field exists
+  if (masked) secret.emplace(field);
   PlaceButtons(box, ButtonsOf(Buttons::OkCancel), count + 4, clientWidth, 1, Answer::Cancel);
   box.buttons.front().first->defaultButton = true;
   ++WindowSystem::Get().boxSerial;
   WindowSystem::Get().Show(box, true);
   if (box.chosen != Answer::Ok) return std::nullopt;
+  if (secret) return secret->Value();
   return field.Text();
 }
 

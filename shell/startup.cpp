@@ -80,7 +80,8 @@ void SelectUser(const std::string& preselected) {
 }
 
 // Asks the chosen user's password and compares it with the stored hash; three
-// wrong answers, or a user without a password, end the program.
+// wrong answers, a user without a password, or one whose stored hash is
+// refused, end the program.
 void SignOn() {
   if (!ReadUserRow(CurrentUser, UserRecord)) {
     ui::MsgBox(text::MakeValidUtf8(text::Trim(CurrentUser)) + " is not a valid user name.");
@@ -92,6 +93,13 @@ void SignOn() {
   if (hash.empty()) {
     ui::MsgBox("User " + name + " has no password yet.\r\n" +
                "Ask a user with Setup privilege to set one.");
+    ui::EndProgram(1);
+  }
+  // No password could match a hash outside the policy: asking would only use
+  // up the user's tries.
+  if (!password::Usable(hash)) {
+    ui::MsgBox("The stored password of " + name + " cannot be used.\r\n" +
+               "Ask a user with Setup privilege to set it again.");
     ui::EndProgram(1);
   }
   for (int attempt = 1; attempt <= kSignOnTries; ++attempt) {

@@ -148,6 +148,71 @@ TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
   EXPECT_FALSE(std::filesystem::exists(Home() + "/TOOLONGNAME"));
 }
 
+// Every argument is checked before anything is made: a refused command leaves
+// no home, no setup database and no project behind, whichever part is wrong.
+TEST_F(SetupToolTest, ARefusedFirstRunMakesNothing) {
+  const std::string home = "--home " + Home();
+  const std::string nameRefused =
+      " is not a plain directory name of 1 to 8 letters, digits, _ or -\n";
+  struct Case {
+    std::string args;
+    std::string input;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {home + " --user admin --password-stdin --project ../evil", "pw\n",
+       "fixwell-setup: the project name ../evil" + nameRefused},
+      {home + " --user admin --password-stdin --project TOOLONGNAME", "pw\n",
+       "fixwell-setup: the project name TOOLONGNAME" + nameRefused},
+      {home + " --user admin --password-stdin --project ''", "pw\n",
+       "fixwell-setup: the project name " + nameRefused},
+      {home + " --user '  ' --password-stdin --project ALPHA", "pw\n",
+       "fixwell-setup: the user name is empty\n"},
+      {home + " --user " + std::string(26, 'a') + " --password-stdin --project ALPHA", "pw\n",
+       "fixwell-setup: the user name is longer than 25 characters\n"},
+      {home + " --user \"$(printf 'ad\\tmin')\" --password-stdin", "pw\n",
+       "fixwell-setup: the user name holds a control character\n"},
+      {home + " --user admin --password-stdin --project ALPHA", "\n",
+       "fixwell-setup: the password must not be empty\n"},
+      {home + " --user admin --password-stdin --project ALPHA", "",
+       "fixwell-setup: no password on standard input\n"},
+      {home + " --user admin --project ALPHA", "pw\n",
+       "fixwell-setup: no terminal to ask the password on; use --password-stdin\n"},
+      // A refused name is told before the password is read.
+      {home + " --user admin --password-stdin --project ../evil", "",
+       "fixwell-setup: the project name ../evil" + nameRefused},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool(c.args, c.input);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.output, c.message) << c.args;
+    EXPECT_FALSE(std::filesystem::exists(Home())) << c.args;
+    std::filesystem::remove_all(Home());
+  }
+}
+
+TEST_F(SetupToolTest, AFirstRunWhoseProjectCannotBeMadeLeavesNoSetupDatabase) {
+  std::filesystem::create_directories(Home() + "/ALPHA");
+  { std::ofstream(Home() + "/ALPHA/ALPHA.MDB") << "left from an earlier installation"; }
+  { std::ofstream(Home() + "/BETA") << "a file where the directory should be"; }
+  const std::string args = "--home " + Home() + " --user admin --password-stdin --project ";
+  const Result taken = Tool(args + "alpha", "pw\n");
+  EXPECT_EQ(taken.status, 1);
+  EXPECT_EQ(taken.output, "fixwell-setup: " + Home() +
+                              "/ALPHA/ALPHA.MDB exists but project ALPHA is not listed in the "
+                              "setup database; it is not touched\n");
+  EXPECT_FALSE(std::filesystem::exists(SetupDb()));
+  const Result blocked = Tool(args + "beta", "pw\n");
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_NE(blocked.output.find("Cannot create the project directory"), std::string::npos)
+      << blocked.output;
+  EXPECT_FALSE(std::filesystem::exists(SetupDb()));
+  // Once the way is clear the same command succeeds.
+  std::filesystem::remove(Home() + "/BETA");
+  ASSERT_EQ(Tool(args + "beta", "pw\n").status, 0);
+  EXPECT_EQ(Projects(), std::vector<std::string>{"BETA    "});
+}
+
 // The failure is told once, by the routine that met it, with its cause: no
 // second line repeats it.
 TEST_F(SetupToolTest, AProjectThatCannotBeMadeIsToldOnceAndNotListed) {

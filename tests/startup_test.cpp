@@ -203,6 +203,28 @@ TEST_F(StartUpTest, CancelledPasswordOrNoPasswordEndsTheProgram) {
   EXPECT_EQ(RunStartUp(), 1);
 }
 
+// A planted hash too cheap to resist guessing (or too dear to compute) is
+// refused before any password is asked.
+TEST_F(StartUpTest, AStoredHashOutsideThePolicyIsRefusedBeforeAsking) {
+  MakeSetupDatabase({{"Alice"}});
+  MakeProjects({"ALPHA"});
+  {
+    auto users = store::Table::Open(SetupDb(), UserTable());
+    users->SetIndex(kUserNameIndex);
+    ASSERT_TRUE(users->Seek(text::PadRight("Alice", kNameWidth)));
+    users->Write([&] {
+      users->Update(UserRowOf({"Alice", 1, 1, 1, 1,
+                               "$argon2id$v=19$m=8,t=1,p=1$y6kFgYo2kJmK6UGp7o2gVQ$"
+                               "d5dLPpnXjQSyx03uKi1NG3DeC0EAYXo2bnPx7fSif7c"}));
+    });
+  }
+  SetEnv("FXWL_USER", "alice");
+  script.ExpectBox(
+      "The stored password of Alice cannot be used.\r\nAsk a user with Setup privilege to set it "
+      "again.");
+  EXPECT_EQ(RunStartUp(), 1);
+}
+
 TEST_F(StartUpTest, UnlistedProjectIsReportedThenChosenInTheDialog) {
   MakeTeam();
   SetEnv("FXWL_USER", "alice");

@@ -84,16 +84,13 @@ std::string AskPassword(const Options& options, const std::string& name) {
   } else {
     if (!console::IsTerminal()) Fail("no terminal to ask the password on; use --password-stdin");
     std::string again;
-    if (!console::AskSecret("Password for " + name + ": ", secret) ||
-        !console::AskSecret("Repeat the password: ", again)) {
-      Fail("no password given");
-    }
-    const bool same = secret == again;
+    const bool given = console::AskSecret("Password for " + name + ": ", secret) &&
+                       console::AskSecret("Repeat the password: ", again);
+    const bool same = given && secret == again;
     password::Wipe(again);
-    if (!same) {
-      password::Wipe(secret);
-      Fail("the two passwords differ");
-    }
+    if (!same) password::Wipe(secret);
+    if (!given) Fail("no password given");
+    if (!same) Fail("the two passwords differ");
   }
   if (secret.empty()) Fail("the password must not be empty");
   return secret;
@@ -110,17 +107,46 @@ std::string CheckedUserName(const std::string& typed) {
   return name;
 }
 
+// What the command line asks for, every part checked before anything is
+// made, so a refusal leaves the home as it was.
+struct Plan {
+  std::optional<std::string> user;     // the first user's name, trimmed
+  std::string hash;                    // the first user's password hash
+  std::optional<std::string> project;  // in capitals
+};
+
+// Refuses a project that exists, listed or only on disk.
+void CheckNewProject(const std::string& project, bool listed) {
+  if (listed) Fail("project " + project + " already exists");
+  const std::string db = ProjectDbPathOf(project);
+  if (fs::FileExists(db)) {
+    Fail(db + " exists but project " + project +
+         " is not listed in the setup database; it is not touched");
+  }
+}
+
+Plan CheckedPlan(const Options& options) {
+  Plan plan;
+  if (options.user) plan.user = CheckedUserName(*options.user);
+  if (options.project) plan.project = CheckedProjectName(*options.project);
+  const bool setupExists = fs::FileExists(SetupDbPath);
+  if (plan.user && setupExists) Fail(SetupDbPath + " already exists; it is not overwritten");
+  if (!plan.user && !setupExists) Fail(SetupDbPath + " does not exist");
+  if (plan.project) {
+    CheckNewProject(*plan.project, setupExists && !ProjectList().Listed(*plan.project).empty());
+  }
+  if (plan.user) {
+    std::string secret = AskPassword(options, *plan.user);
+    plan.hash = password::Hash(secret);
+    password::Wipe(secret);
+    if (plan.hash.empty()) Fail("cannot hash the password");
+  }
+  return plan;
+}
+
 // Creates FXWL.MDB with the User table, its User_Name index, the Project
 // table and the first user; on any failure no setup database is left.
-void CreateSetupDatabase(const Options& options) {
-  const std::string name = CheckedUserName(*options.user);
-  if (fs::FileExists(SetupDbPath)) {
-    Fail(SetupDbPath + " already exists; it is not overwritten");
-  }
-  std::string secret = AskPassword(options, name);
-  const std::string hash = password::Hash(secret);
-  password::Wipe(secret);
-  if (hash.empty()) Fail("cannot hash the password");
+void CreateSetupDatabase(const std::string& name, const std::string& hash) {
   if (!fs::DirExists(HomeDir)) {
     std::string error;
     if (!fs::MakeDir(HomeDir, &error)) Fail("cannot create " + HomeDir + ": " + error);
@@ -137,18 +163,24 @@ void CreateSetupDatabase(const Options& options) {
 
 // Adds a project as the project dialog does: its directory and database with
 // the default setup, then its name in the Project table.
-void AddProject(const std::string& typed) {
-  const std::string project = CheckedProjectName(typed);
-  if (!fs::FileExists(SetupDbPath)) Fail(SetupDbPath + " does not exist");
+void AddProject(const std::string& project) {
   ProjectList projects;
-  if (!projects.Listed(project).empty()) Fail("project " + project + " already exists");
   AddListedProject(project, projects);
 }
 
 int Run(const Options& options) {
   return RunTool("fixwell-setup", [&] {
-    if (options.user) CreateSetupDatabase(options);
-    if (options.project) AddProject(*options.project);
+    const Plan plan = CheckedPlan(options);
+    if (plan.user) CreateSetupDatabase(*plan.user, plan.hash);
+    if (!plan.project) return;
+    try {
+      AddProject(*plan.project);
+    } catch (...) {
+      // A setup database made by this run goes with the project it was made
+      // for, so the same command can be given again.
+      if (plan.user) fs::DeleteFile(SetupDbPath);
+      throw;
+    }
   });
 }
 

@@ -101,7 +101,8 @@ TEST_F(BoxesTest, AMaskedInputShowsStarsAndNeverReachesTheClipboard) {
       .BoxKey("Password:", 'I')
       .BoxKey("Password:", ui::key::Home, ui::shift::Shift)
       .BoxKey("Password:", 'C', ui::shift::Ctrl)
-      .BoxKey("Password:", 'X', ui::shift::Ctrl)
+      .BoxKey("Password:", ui::key::Insert, ui::shift::Ctrl)
+      .BoxKey("Password:", 'X', ui::shift::Ctrl)  // refused: the text stays
       .Then([] {
         const std::string screen = ui::ScreenText();
         EXPECT_NE(screen.find("**"), std::string::npos);
@@ -110,6 +111,48 @@ TEST_F(BoxesTest, AMaskedInputShowsStarsAndNeverReachesTheClipboard) {
       .BoxKey("Password:", ui::key::Enter);
   EXPECT_EQ(ui::InputBox("Password:", "Sign On", "", true), "hi");
   EXPECT_EQ(ui::Clipboard(), "keep");
+  // Shift+Del deletes the selection without copying it.
+  script.BoxKey("Password:", 'H')
+      .BoxKey("Password:", ui::key::Home, ui::shift::Shift)
+      .BoxKey("Password:", ui::key::Delete, ui::shift::Shift)
+      .BoxKey("Password:", 'O')
+      .BoxKey("Password:", ui::key::Enter);
+  EXPECT_EQ(ui::InputBox("Password:", "Sign On", "", true), "o");
+  EXPECT_EQ(ui::Clipboard(), "keep");
+}
+
+// The field of a masked box holds stand-ins, never the typed characters, so
+// no copy the window system makes of its text while editing and drawing it
+// tells the secret; the box gives back what the edits made of it.
+TEST_F(BoxesTest, AMaskedFieldHoldsNoTypedCharacterYetTheBoxGivesThemBack) {
+  using ui::key::Back, ui::key::End, ui::key::Home, ui::key::Left, ui::key::Space;
+  const std::string typed = "abcdz ";
+  for (int code : std::initializer_list<int>{'A', 'B', 'C', Left, Back, Home, 'Z', End, Space})
+    script.BoxKey("Pw:", code);
+  script.BoxKey("Pw:", Left, ui::shift::Shift)
+      .BoxKey("Pw:", 'D')  // replaces the selected blank
+      .Then([&] {
+        const ui::Control* field = ui::ActiveControl();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->name, "txtInput");
+        EXPECT_EQ(text::Length(field->Text()), 4);
+        EXPECT_EQ(field->Text().find_first_of(typed), std::string::npos) << field->Text();
+        EXPECT_NE(ui::ScreenText().find("****"), std::string::npos);
+      })
+      .BoxKey("Pw:", ui::key::Enter);
+  EXPECT_EQ(ui::InputBox("Pw:", "", "", true), "zacd");
+
+  // Characters of every UTF-8 length; a paste from the clipboard joins as it is.
+  script.ExpectInput("Pw:", "pä€𝄞 x");
+  EXPECT_EQ(ui::InputBox("Pw:", "", "", true), "pä€𝄞 x");
+  ui::SetClipboard("lip");
+  script.BoxKey("Pw:", 'C')
+      .BoxKey("Pw:", 'V', ui::shift::Ctrl)
+      .BoxKey("Pw:", 'S')
+      .BoxKey("Pw:", ui::key::Enter);
+  EXPECT_EQ(ui::InputBox("Pw:", "", "", true), "clips");
+  script.BoxKey("Pw:", 'A').BoxKey("Pw:", ui::key::Esc);
+  EXPECT_EQ(ui::InputBox("Pw:", "", "", true), std::nullopt);
 }
 
 TEST_F(BoxesTest, AmpersandsInAMessageAreShownAsTheyAre) {
