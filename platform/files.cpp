@@ -17,6 +17,7 @@
 // temporary file, so the next holder may remove one left by a killed save.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,9 @@ namespace fs {
 namespace {
 
 constexpr off_t kLockByte = off_t{1} << 30;
+// The byte that marks a file as in use by a running process: beyond the lock
+// bytes a database keeps at 1 GiB, so the two never meet.
+constexpr off_t kInUseByte = off_t{1} << 31;
 constexpr int kStaleRetries = 20;
 constexpr auto kLogLockWait = std::chrono::seconds(5);
 constexpr auto kLogLockPoll = std::chrono::milliseconds(5);
@@ -102,11 +106,11 @@ bool SyncDir(const std::string& path) {
 
 // Takes (or, with type F_UNLCK, drops) the lock byte of a descriptor without
 // waiting. false with errno EAGAIN when another holds it.
-bool LockByte(int fd, short type) {
+bool LockByte(int fd, short type, off_t at = kLockByte) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = kLockByte;
+  lock.l_start = at;
   lock.l_len = 1;
   lock.l_pid = 0;
   for (;;) {
@@ -301,8 +305,9 @@ bool RenameFile(const std::string& from, const std::string& to, std::string* err
   return FailedErrno(error);
 }
 
-bool CreateNewFile(const std::string& path, std::string* error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+bool CreateNewFile(const std::string& path, std::string* error, bool ownerOnly) {
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
   if (fd < 0) return FailedErrno(error);
   close(fd);
   return true;
@@ -501,6 +506,74 @@ bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
     whole += "\r\n";
   }
   return whole.empty() || AppendEnded(path, whole, error);
+}
+
+std::vector<std::string> ListFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return names;
+  while (const dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  return names;
+}
+
+bool MakeOwnerOnly(const std::string& path, std::string* error) {
+  if (chmod(path.c_str(), 0600) == 0) return true;
+  return FailedErrno(error);
+}
+
+std::unique_ptr<InUseMark> InUseMark::Take(const std::string& path, std::string* error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    FailedErrno(error);
+    return nullptr;
+  }
+  if (!LockByte(fd, F_RDLCK, kInUseByte)) {
+    FailedErrno(error);
+    CloseQuietly(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<InUseMark>(new InUseMark(fd));
+}
+
+InUseMark::~InUseMark() {
+  CloseQuietly(fd_);
+}
+
+bool RemoveIfUnused(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A write lock is refused while any living process holds its read lock.
+  const bool unused = LockByte(fd, F_WRLCK, kInUseByte) && SameFile(fd, path);
+  const bool removed = unused && unlink(path.c_str()) == 0;
+  CloseQuietly(fd);
+  return removed;
+}
+
+namespace {
+
+// The files removed when a signal ends the process, kept where a signal
+// handler can reach them without allocating.
+constexpr std::size_t kSignalFiles = 4, kSignalPathBytes = 4096;
+char signalFiles[kSignalFiles][kSignalPathBytes];
+
+}  // namespace
+
+void RemoveOnSignal(int slot, const std::string& path) {
+  if (slot < 0 || static_cast<std::size_t>(slot) >= kSignalFiles) return;
+  char* to = signalFiles[slot];
+  to[0] = '\0';
+  if (path.size() >= kSignalPathBytes) return;
+  std::memcpy(to, path.c_str(), path.size() + 1);
+}
+
+void RemoveSignalFilesNow() {
+  for (const char* path : signalFiles) {
+    if (path[0] != '\0') unlink(path);
+  }
 }
 
 }  // namespace fs

@@ -44,9 +44,40 @@ bool DeleteFile(const std::string& path, std::string* error = nullptr);
 // Puts a file in another's place in one step, replacing it.
 bool RenameFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 // Creates an empty file only when nothing has that name yet, in one step, so
-// two processes never both claim one name. false with the cause in error when
-// the name is taken or the file cannot be made.
-bool CreateNewFile(const std::string& path, std::string* error = nullptr);
+// two processes never both claim one name; ownerOnly makes it the user's own
+// (mode 0600), otherwise it follows the umask. false with the cause in error
+// when the name is taken or the file cannot be made.
+bool CreateNewFile(const std::string& path, std::string* error = nullptr, bool ownerOnly = false);
+// Makes a file readable and writable by its owner only.
+bool MakeOwnerOnly(const std::string& path, std::string* error = nullptr);
+// The names of the entries of a folder, "." and ".." left out; empty when it
+// cannot be read.
+std::vector<std::string> ListFiles(const std::string& dir);
+
+// A mark that a file is in use by this process while it runs: the file held
+// open with a shared lock on a byte far beyond its content (2 GiB, clear of a
+// database's own lock bytes). It goes with the descriptor, so also when the
+// process is killed.
+class InUseMark {
+ public:
+  static std::unique_ptr<InUseMark> Take(const std::string& path, std::string* error = nullptr);
+  ~InUseMark();
+  InUseMark(const InUseMark&) = delete;
+  InUseMark& operator=(const InUseMark&) = delete;
+
+ private:
+  explicit InUseMark(int fd) : fd_(fd) {}
+  int fd_;
+};
+// Removes a file that no living process marks as in use; false when one does,
+// or when it cannot be opened or removed.
+bool RemoveIfUnused(const std::string& path);
+
+// Files to remove when a signal ends the process (the terminal binding's
+// handler calls RemoveSignalFilesNow, which only unlinks): each slot holds one
+// path, an empty path clears it.
+void RemoveOnSignal(int slot, const std::string& path);
+void RemoveSignalFilesNow();  // async-signal-safe
 std::string CurrentDir();
 
 // The description of the last error number, as the user reads it.

@@ -21,6 +21,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+
 namespace ui::term {
 namespace {
 
@@ -80,6 +82,7 @@ void SetAction(int signal, void (*handler)(int), int flags) {
 void OnFatal(int signal) {
   const int savedErrno = errno;
   RestoreNow();
+  fs::RemoveSignalFilesNow();
   SetAction(signal, SIG_DFL, 0);
   // Blocked while this handler runs, so it ends the process on return; a
   // fault raises itself again when its instruction is retried.

@@ -6,7 +6,9 @@
 // after each save, and deleted at Exit.
 #include "records/fxwl2.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/forms.h"
 #include "records/fxwl.h"
@@ -25,6 +27,20 @@ constexpr int kDesktopRows = 24;
 constexpr int kSecondsPerDay = 24 * 60 * 60;
 
 std::string ReportOrder = "IdxNumber";
+// The local copy is marked as this run's while it lives, so that the next
+// start in this folder can tell it from the copy of a run that was killed.
+std::unique_ptr<fs::InUseMark> LocalCopyMark;
+
+// The signal-time removal slots of the copy and the file a new copy is made
+// in.
+constexpr int kCopySlot = 0, kFreshSlot = 1;
+
+// "db" + six digits + ".tmp", the names local copies are given.
+bool IsLocalCopyName(std::string_view name) {
+  if (name.size() != 12 || !name.starts_with("db") || !name.ends_with(".tmp")) return false;
+  return std::all_of(name.begin() + 2, name.begin() + 8,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // The name for a time of day, in seconds since midnight.
 std::string CopyNameAt(int seconds) {
@@ -43,10 +59,23 @@ std::string ClaimLocalCopyName() {
   const int start = ((now.hour * 60 + now.minute) * 60 + now.second) % kSecondsPerDay;
   for (int step = 0; step < kSecondsPerDay; ++step) {
     const std::string name = CopyNameAt((start + step) % kSecondsPerDay);
-    if (fs::CreateNewFile(name)) return name;
+    if (fs::CreateNewFile(name, nullptr, true)) {
+      LocalCopyMark = fs::InUseMark::Take(name);
+      return name;
+    }
     if (!fs::FileExists(name) && !fs::DirExists(name)) break;
   }
   return CopyNameAt(start);
+}
+
+// Removes the copies (and their half-made successors) that runs which ended
+// without Exit left in the current folder; a copy a living run marks stays,
+// and no file of another naming is touched.
+void RemoveStaleLocalCopies() {
+  for (const std::string& name : fs::ListFiles(fs::CurrentDir())) {
+    if (!IsLocalCopyName(name) || !fs::RemoveIfUnused(name)) continue;
+    for (const char* rest : {".new", "-journal", ".new-journal"}) fs::DeleteFile(name + rest);
+  }
 }
 
 void PlaceTextWindow(int top) {
@@ -68,7 +97,12 @@ std::string FreshCopyPath() {
 // and opens the report table on it. On failure the file that failed and the
 // cause; the old copy then stays as it was.
 bool TryRemakeLocalCopy(std::string& failedPath, std::string& cause) {
-  if (LocalCopyPath.empty()) LocalCopyPath = ClaimLocalCopyName();
+  if (LocalCopyPath.empty()) {
+    RemoveStaleLocalCopies();
+    LocalCopyPath = ClaimLocalCopyName();
+    fs::RemoveOnSignal(kCopySlot, fs::Join(fs::CurrentDir(), LocalCopyPath));
+    fs::RemoveOnSignal(kFreshSlot, fs::Join(fs::CurrentDir(), FreshCopyPath()));
+  }
   const std::string fresh = FreshCopyPath();
   try {
     store::CopyDatabase(ProjectDbPath, fresh);
@@ -78,11 +112,13 @@ bool TryRemakeLocalCopy(std::string& failedPath, std::string& cause) {
     cause = e.description;
     return false;
   }
-  if (!fs::RenameFile(fresh, LocalCopyPath, &cause)) {
+  // The copy is this user's own, and marked as this run's once in place.
+  if (!fs::MakeOwnerOnly(fresh, &cause) || !fs::RenameFile(fresh, LocalCopyPath, &cause)) {
     fs::DeleteFile(fresh);
     failedPath = LocalCopyPath;
     return false;
   }
+  LocalCopyMark = fs::InUseMark::Take(LocalCopyPath);
   try {
     ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadWrite);
     ReportTable->SetIndex(ReportOrder);
@@ -123,7 +159,12 @@ void SetReportOrder(std::string_view indexName) {
 
 void CloseLocalCopy() {
   ReportTable.reset();
-  if (!LocalCopyPath.empty()) fs::DeleteFile(LocalCopyPath);
+  if (LocalCopyPath.empty()) return;
+  fs::DeleteFile(LocalCopyPath);
+  LocalCopyMark.reset();
+  LocalCopyPath.clear();
+  fs::RemoveOnSignal(kCopySlot, "");
+  fs::RemoveOnSignal(kFreshSlot, "");
 }
 
 bool ReportLocked() {
@@ -145,6 +186,5 @@ void MaximizeTextWindow() {
 void ResetLocalCopy() {
   ReleaseReportLock();
   CloseLocalCopy();
-  LocalCopyPath.clear();
   ReportOrder = "IdxNumber";
 }

@@ -29,7 +29,10 @@ void RemakeLocalCopy();
 bool RemakeLocalCopyAfterSave();
 // The index the report table is walked in; kept when the copy is made anew.
 void SetReportOrder(std::string_view indexName);
-// Closes the report table and deletes the local copy (at Exit).
+// Closes the report table and deletes the local copy, on every way out of
+// the program: Exit, the end after a failure, and a signal (the copy is
+// registered for removal then). A copy left by a killed run is removed by the
+// next start in the same folder, unless a living run marks it as its own.
 void CloseLocalCopy();
 
 // The lock held on the current report's text file while a command changes

@@ -9,6 +9,7 @@
 #include "platform/driver.h"
 #include "platform/forms.h"
 #include "platform/terminal.h"
+#include "records/fxwl2.h"
 #include "shell/startup.h"
 
 namespace {
@@ -39,6 +40,7 @@ int RunProgram() {
   } catch (const ui::ProgramEnd& end) {
     status = end.status;
   }
+  CloseLocalCopy();  // also when the program ended on a failure
   ui::Detach();
   return status;
 }

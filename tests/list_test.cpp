@@ -354,6 +354,7 @@ TEST_F(ListTest, ListLineColumnsStayFixedWhateverTheTitle) {
 TEST_F(ListTest, LocalCopyIsNamedByTheTimeAvoidsTakenNamesAndIsReused) {
   AddReports(2);
   std::ofstream("db143005.tmp") << "another workstation's copy";
+  const auto held = fs::InUseMark::Take("db143005.tmp");  // by a run still going
   std::filesystem::create_directory("db143006.tmp");
   OpenProblemList();
   // "db", six digits, ".tmp" (std::regex trips a false warning under the sanitizers)
@@ -398,8 +399,29 @@ TEST_F(ListTest, SelectDialogStartsWithEveryReportInNumberOrder) {
 TEST_F(ListTest, LocalCopyNameWrapsPastMidnight) {
   fs::SetClockForTest(fs::Clock{1994, 3, 5, 23, 59, 59});
   std::ofstream("db235959.tmp") << "taken";
+  const auto held = fs::InUseMark::Take("db235959.tmp");
   OpenProblemList();
   EXPECT_EQ(LocalCopyPath, "db000000.tmp");
+}
+
+// Copies of runs that ended without Exit (killed, or the machine stopped) are
+// removed by the next start in their folder; the copy of a run still going,
+// and files of any other naming, stay.
+TEST_F(ListTest, CopiesLeftByEndedRunsAreRemovedAtTheNextStart) {
+  AddReports(1);
+  const char* left[] = {"db101010.tmp", "db101010.tmp.new", "db111111.tmp"};
+  const char* kept[] = {"db121212.tmp", "db12345.tmp", "dbnotes.tmp", "db131313.tmp.new",
+                        "db141414.tmpx"};
+  for (const char* name : left) std::ofstream(name) << "left by a killed run";
+  for (const char* name : kept) std::ofstream(name) << "not ours to remove";
+  const auto living = fs::InUseMark::Take("db121212.tmp");
+  OpenProblemList();
+  for (const char* name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  // This run's copy is the user's own and marked as in use.
+  EXPECT_EQ(std::filesystem::status(LocalCopyPath).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(fs::RemoveIfUnused(LocalCopyPath));
 }
 
 }  // namespace

@@ -90,10 +90,10 @@ std::vector<std::string> Faults(const std::string& home, Project& p) {
                        std::count(lines.begin(), lines.end(), "$VERIFICATION:") == 1;
     const ReportTextSet texts = ParseReportTexts(lines);
     p.description[r.Number] = texts.Description;
-    // The texts are the row's, or the ones before them when a crash came
-    // between the row and the texts.
+    // The texts are the row's, or older ones whole when crashes came between
+    // rows and their texts; never newer than the row.
     const int version = VersionOf(texts.Description);
-    if (!whole || (version != r.Est_IHours && version != r.Est_IHours - 1)) {
+    if (!whole || version < 0 || version > r.Est_IHours) {
       faults.push_back("report " + number + " has texts of version " + std::to_string(version) +
                        " with its row of version " + std::to_string(r.Est_IHours));
     }

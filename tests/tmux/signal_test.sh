@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The program ended by a signal, SIGTERM and a hang-up alike, gives the
+# terminal back and leaves no local copy behind.
+. "$(dirname "$0")/lib.sh"
+
+home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-signal.XXXXXX")"
+trap 'tmux_cleanup; rm -rf "$home"' EXIT
+printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user Alice --password-stdin \
+  --project ALPHA >/dev/null || fail "fixwell-setup could not make the home"
+fixwell="$FIXWELL_BIN/fixwell"
+
+for signal in TERM HUP; do
+  tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=Alice exec $fixwell'"
+  wait_for "Password of Alice:"
+  send_text "pw"
+  send_keys Enter
+  wait_for "ALPHA: Problem List"
+  ls "$home"/db*.tmp >/dev/null 2>&1 || fail "no local copy while the list is shown"
+  pid="$(tmux_cmd display-message -p '#{pane_pid}')"
+  kill -"$signal" "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$pid" 2>/dev/null && fail "SIG$signal did not end the program"
+  ls "$home"/db*.tmp >/dev/null 2>&1 && fail "SIG$signal left the local copy behind"
+  tmux_stop
+done
+echo "PASS"
