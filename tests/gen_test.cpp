@@ -2,7 +2,8 @@
 // program's own rules (dense numbers, whole text files, one log line per
 // step in the log's format, stored fields as a save stores them), follow the
 // project's lists, users and workflow, repeat for a seed and continue a
-// project's numbering; bad arguments change nothing.
+// project's numbering and its log in date order, appending under the log's
+// lock beside other workstations; bad arguments change nothing.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scratch.h"
 #include "fixture.h"
 #include "records/fxwl.h"
 #include "records/util.h"
@@ -64,6 +66,7 @@ bool ParseLog(const std::string& line, LogFields& m) {
 struct Result {
   int status;
   std::string errors;  // standard error
+  std::string output;  // standard output
 };
 
 // What a generated project holds: its rows by number, the bytes of each
@@ -104,15 +107,17 @@ class GeneratorTest : public ProgramTest {
   Result Gen(const std::string& args) {
     const char* bin = FIXWELL_BIN_DIR;
     EXPECT_NE(bin, nullptr);
+    const std::string out = Home() + "/gen.out";
     const std::string command =
-        std::string(bin ? bin : ".") + "/fixwell-gen " + args + " 2>&1 >/dev/null";
-    Result result{-1, ""};
+        std::string(bin ? bin : ".") + "/fixwell-gen " + args + " 2>&1 >" + out;
+    Result result{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) result.errors += buffer;
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = ReadBytes(out);
     return result;
   }
 
@@ -141,7 +146,44 @@ class GeneratorTest : public ProgramTest {
     const fs::Clock now = fs::Now();
     return DateSerial(now.year, now.month, now.day);
   }
+
+  std::string LogPath(const std::string& project) const {
+    return ProjectDir(project) + "/transact.log";
+  }
+
+  // The users of the setup database, in name order.
+  std::vector<UserRow> Users() {
+    std::vector<UserRow> users;
+    auto table = store::Table::Open(SetupDb(), UserTable(), store::Access::ReadOnly);
+    table->SetIndex(kUserNameIndex);
+    for (table->MoveFirst(); !table->AtEOF(); table->MoveNext()) {
+      const store::Row& row = table->Read();
+      users.push_back({text::TrimRight(row.Text(0)), static_cast<std::int16_t>(row.Int(1)),
+                       static_cast<std::int16_t>(row.Int(2)), static_cast<std::int16_t>(row.Int(3)),
+                       static_cast<std::int16_t>(row.Int(4)), text::TrimRight(row.Text(5))});
+    }
+    return users;
+  }
 };
+
+// The moment of a log line as "yyyymmddhhmmss", which sorts as time does.
+std::string StampOf(const std::string& line) {
+  LogFields m;
+  EXPECT_TRUE(ParseLog(line, m)) << line;
+  return m.str(3) + m.str(1) + m.str(2) + m.str(4) + m.str(5) + m.str(6);
+}
+
+// The people named in the reports' person fields.
+std::set<std::string> PeopleOf(const Contents& c) {
+  std::set<std::string> people;
+  for (const PrRecord& r : c.rows) {
+    for (const std::string* name :
+         {&r.Originator, &r.Investigator, &r.Resolver, &r.Verifier, &r.Closer}) {
+      if (text::TrimRight(*name) != "") people.insert(text::TrimRight(*name));
+    }
+  }
+  return people;
+}
 
 TEST_F(GeneratorTest, GeneratedProjectKeepsTheProgramsRules) {
   MakeHome();
@@ -309,16 +351,63 @@ TEST_F(GeneratorTest, ReportsFollowTheProjectsListsUsersAndWorkflow) {
   }
 }
 
-TEST_F(GeneratorTest, OneUserGetsAFixedTeamBesideThem) {
+TEST_F(GeneratorTest, ASingleUserTakesEveryStep) {
   MakeHome({{"solo"}});
   ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 40").status, 0);
-  std::set<std::string> people;
-  for (const PrRecord& r : Read("DEMO").rows) {
-    for (const std::string* name : {&r.Originator, &r.Investigator, &r.Resolver, &r.Verifier}) {
-      if (text::TrimRight(*name) != "") people.insert(text::TrimRight(*name));
+  EXPECT_EQ(PeopleOf(Read("DEMO")), std::set<std::string>{"solo"});
+  ASSERT_EQ(Users().size(), 1u);
+}
+
+TEST_F(GeneratorTest, TeamJoinsTheUsersOnceAndSharesTheWork) {
+  // One team name is there already, spelt otherwise and with its own rights.
+  MakeHome({{"solo"}, {"TOM KELLER", "secret", true}});
+  ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 60 --team 4").status, 0);
+  const std::vector<UserRow> users = Users();
+  std::set<std::string> names;
+  for (const UserRow& u : users) {
+    SCOPED_TRACE(u.Name);
+    names.insert(u.Name);
+    if (u.Name == "solo" || u.Name == "TOM KELLER") {
+      EXPECT_EQ(u.Setup, 1);
+      EXPECT_NE(u.PwHash, "");
+    } else {  // added as a member of the team
+      EXPECT_EQ(std::vector<int>({u.Standard, u.AssignPR, u.CLOSEPR, u.Setup}),
+                std::vector<int>({1, 1, 1, 0}));
+      EXPECT_EQ(u.PwHash, "");
     }
   }
+  EXPECT_EQ(names,
+            (std::set<std::string>{"Anna Berg", "Mia Novak", "Ravi Iyer", "TOM KELLER", "solo"}));
+  const std::set<std::string> people = PeopleOf(Read("DEMO"));
+  EXPECT_TRUE(std::includes(names.begin(), names.end(), people.begin(), people.end()));
   EXPECT_GT(people.size(), 3u);
+
+  // A second run with the same team adds nobody.
+  ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 0 --team 4").status, 0);
+  EXPECT_EQ(Users().size(), users.size());
+}
+
+TEST_F(GeneratorTest, ZeroReportsAddNothingButStillMakeTheProjectAndTeam) {
+  MakeHome();
+  const Result made = Gen("--home " + Home() + " --project NEW --reports 0 --team 2");
+  EXPECT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(made.output, "fixwell-gen: project NEW: no reports added (--reports 0)\n");
+  SetHome(Home());
+  ReadProjects(frmSelProj.lstProjects);
+  EXPECT_EQ(Items(frmSelProj.lstProjects), std::vector<std::string>{"NEW"});
+  EXPECT_EQ(store::Table::Open(ProjectDbPathOf("NEW"), PrDataTable(), store::Access::ReadOnly)
+                ->RecordCount(),
+            0);
+  EXPECT_FALSE(std::filesystem::exists(LogPath("NEW")));
+  EXPECT_EQ(Users().size(), 3u);
+
+  ASSERT_EQ(Gen("--home " + Home() + " --project NEW --reports 3").status, 0);
+  const Contents before = Read("NEW");
+  EXPECT_EQ(Gen("--home " + Home() + " --project NEW --reports 0").output,
+            "fixwell-gen: project NEW: no reports added (--reports 0)\n");
+  const Contents after = Read("NEW");
+  EXPECT_EQ(after.rows.size(), 3u);
+  EXPECT_EQ(after.log, before.log);
 }
 
 TEST_F(GeneratorTest, SameSeedGivesTheSameProjectAndAnotherSeedAnother) {
@@ -373,6 +462,120 @@ TEST_F(GeneratorTest, AppendingContinuesTheNumberingAndKeepsWhatWasThere) {
   EXPECT_NE(after.log[before.log.size()].find("  PR 0013 was originated by "), std::string::npos);
 }
 
+TEST_F(GeneratorTest, NewReportsFollowTheLatestStepSoTheLogStaysOldestFirst) {
+  // What happened to the project between two runs; each gives the moment
+  // ("yyyymmddhhmmss") before which no new line may fall.
+  const double today = Today();
+  auto logged = [this](const fs::Clock& at) {
+    const std::string line = LogLine(3, Action::Modify, "demo", at);
+    EXPECT_TRUE(fs::AppendLine(LogPath("DEMO"), line));
+    return StampOf(line);
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> touch;
+  };
+  const std::vector<Case> cases = {
+      {"nothing: appending again", [this] { return StampOf(Read("DEMO").log.back()); }},
+      {"a save logged now", [&] { return logged(fs::Now()); }},
+      {"a save from a workstation whose clock runs a day ahead",
+       [&] { return logged(MomentOf(today + 1, 9 * 3600)); }},
+      {"a report dated today without its log line",
+       [&] {
+         auto table = store::Table::Open(ProjectDir("DEMO") + "/DEMO.MDB", PrDataTable());
+         table->SetIndex("IdxNumber");
+         EXPECT_TRUE(table->Seek(std::int64_t{5}));
+         PrRecord r = RecordOf(table->Read());
+         r.TranDate = today;
+         table->Update(RowOf(r));
+         return StampOf(LogLine(5, Action::Modify, "demo", MomentOf(today, 0)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ProjectDir("DEMO"));
+    std::filesystem::remove(SetupDb());
+    MakeHome();
+    ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 12").status, 0);
+    std::string bound = c.touch();
+    // Twice, so the second run also follows the first one's lines.
+    for (const char* seed : {"5", "6"}) {
+      const Contents before = Read("DEMO");
+      double latestDay = 0;
+      for (const PrRecord& r : before.rows) latestDay = std::max({latestDay, r.TranDate, r.ODate});
+      ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 9 --seed " + seed).status, 0);
+      const Contents after = Read("DEMO");
+      ASSERT_EQ(after.rows.size(), before.rows.size() + 9);
+      ASSERT_TRUE(std::equal(before.log.begin(), before.log.end(), after.log.begin()));
+      for (std::size_t i = before.rows.size(); i < after.rows.size(); ++i) {
+        EXPECT_GE(after.rows[i].ODate, latestDay) << "report " << i + 1;
+      }
+      for (std::size_t i = before.log.size(); i < after.log.size(); ++i) {
+        EXPECT_GE(StampOf(after.log[i]), bound) << after.log[i];
+      }
+      for (std::size_t i = 1; i < after.log.size(); ++i) {
+        EXPECT_LE(StampOf(after.log[i - 1]), StampOf(after.log[i])) << after.log[i];
+      }
+      bound = StampOf(after.log.back());
+    }
+  }
+}
+
+TEST_F(GeneratorTest, LinesOtherWorkstationsAppendMeanwhileAllStay) {
+  // Two like projects: ONE gets its reports while another workstation keeps
+  // appending to its log, TWO the same reports in peace.
+  MakeHome();
+  for (const char* project : {"ONE", "TWO"}) {
+    ASSERT_EQ(Gen("--home " + Home() + " --project " + project + " --reports 20").status, 0);
+  }
+  const double day = Today();
+  auto other = [](int i) { return "line " + std::to_string(i) + " of another workstation"; };
+  scratch::Signal started, stop;
+  const pid_t child = scratch::Spawn([&] {
+    stop.CloseWrite();
+    for (int i = 0;; ++i) {
+      const bool last = stop.Closed();  // one more line after the stop
+      if (!fs::AppendLine(LogPath("ONE"), other(i))) return 1;
+      if (i == 0) started.Raise();
+      if (last) return 0;
+    }
+  });
+  started.CloseWrite();
+  ASSERT_TRUE(started.Await());
+  const Result busy = Gen("--home " + Home() + " --project ONE --reports 300 --seed 3");
+  stop.CloseWrite();
+  EXPECT_EQ(scratch::Wait(child), 0);
+  ASSERT_EQ(busy.status, 0) << busy.errors;
+  ASSERT_EQ(Gen("--home " + Home() + " --project TWO --reports 300 --seed 3").status, 0);
+
+  // Every line of the other workstation, once and in its order; the
+  // generator's lines in one piece among them, just as TWO got them.
+  std::vector<std::string> generated;
+  std::vector<std::size_t> block;  // where the second run's lines are
+  int others = 0;
+  std::size_t firstOther = 0, lastOther = 0;
+  std::string misplaced;  // the first line of the other workstation out of its place
+  const std::vector<std::string> log = Read("ONE").log;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("line ", 0) == 0) {
+      if (misplaced.empty() && log[i] != other(others)) misplaced = log[i];
+      if (others++ == 0) firstOther = i;
+      lastOther = i;
+    } else {
+      generated.push_back(log[i]);
+      if (others > 0) block.push_back(i);
+    }
+  }
+  EXPECT_EQ(misplaced, "") << "lines of the other workstation were lost";
+  ASSERT_FALSE(block.empty());
+  EXPECT_LT(firstOther, block.front());
+  EXPECT_GT(lastOther, block.back());
+  EXPECT_EQ(block.back() - block.front() + 1, block.size()) << "the generator's lines are split";
+  if (Today() == day) {
+    EXPECT_EQ(generated, Read("TWO").log);
+  }
+}
+
 TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
   MakeHome();
   ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 3").status, 0);
@@ -380,11 +583,14 @@ TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
   // A project directory whose database is not listed is not touched.
   std::filesystem::create_directories(ProjectDir("STRAY"));
   { std::ofstream(ProjectDir("STRAY") + "/STRAY.MDB") << "not a database"; }
-  // A listed project without its database.
+  // Listed projects without their database, or with a file that is none.
   SetHome(Home());
   ReadProjects(frmSelProj.lstProjects);
   frmSelProj.lstProjects.AddItem("GONE");
+  frmSelProj.lstProjects.AddItem("BAD");
   ASSERT_TRUE(WriteProjects(frmSelProj.lstProjects));
+  std::filesystem::create_directories(ProjectDir("BAD"));
+  { std::ofstream(ProjectDir("BAD") + "/BAD.MDB") << std::string(4096, 'x'); }
 
   struct Case {
     std::string args;
@@ -393,12 +599,14 @@ TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
   };
   const std::string home = "--home " + Home();
   const std::vector<Case> cases = {
-      {home + " --project DEMO --reports 0", 2, "--reports needs a whole number from 1 to 32767"},
       {home + " --project DEMO --reports 32768", 2,
-       "--reports needs a whole number from 1 to 32767"},
+       "--reports needs a whole number from 0 to 32767"},
       {home + " --project DEMO --reports 32765", 1,
        "project DEMO holds 3 reports; adding 32765 would pass 32767"},
-      {home + " --project DEMO --reports 2x", 2, "--reports needs a whole number from 1 to 32767"},
+      {home + " --project DEMO --reports 2x", 2, "--reports needs a whole number from 0 to 32767"},
+      {home + " --project DEMO --reports 5 --team 13", 2,
+       "--team needs a whole number from 0 to 12"},
+      {home + " --project DEMO --reports 5 --team", 2, "--team needs a value"},
       {home + " --project DEMO --reports 5 --text-bytes -1", 2,
        "--text-bytes needs a whole number from 0 to 60000"},
       {home + " --project DEMO --reports 5 --seed", 2, "--seed needs a value"},
@@ -420,12 +628,13 @@ TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
     const std::string suffix = c.status == 2 ? " (see fixwell-gen --help)\n" : "\n";
     EXPECT_EQ(r.errors, "fixwell-gen: " + c.message + suffix) << c.args;
   }
-  const Result gone = Gen(home + " --project GONE --reports 5");
-  EXPECT_EQ(gone.status, 1);
-  EXPECT_EQ(gone.errors.rfind("fixwell-gen: cannot use " + ProjectDir("GONE") + "/GONE.MDB: ", 0),
-            0u)
-      << gone.errors;
-  EXPECT_EQ(std::count(gone.errors.begin(), gone.errors.end(), '\n'), 1);
+  for (const std::string project : {"GONE", "BAD"}) {
+    const Result r = Gen(home + " --project " + project + " --reports 5");
+    EXPECT_EQ(r.status, 1);
+    const std::string path = ProjectDir(project) + "/" + project + ".MDB";
+    EXPECT_EQ(r.errors.rfind("fixwell-gen: cannot use " + path + ": ", 0), 0u) << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1);
+  }
 
   const Contents after = Read("DEMO");
   ASSERT_EQ(after.rows.size(), before.rows.size());
@@ -433,6 +642,26 @@ TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
   EXPECT_EQ(after.log, before.log);
   EXPECT_EQ(ReadBytes(ProjectDir("STRAY") + "/STRAY.MDB"), "not a database");
   EXPECT_FALSE(std::filesystem::exists(ProjectDir("GONE")));
+  EXPECT_EQ(ReadBytes(ProjectDir("BAD") + "/BAD.MDB"), std::string(4096, 'x'));
+}
+
+TEST_F(GeneratorTest, CheckRefusesADamagedDatabaseThatOpensWell) {
+  MakeHome();
+  ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 40").status, 0);
+  // The last page, a page of the reports or of an index, wiped; the table
+  // of tables on the first page still reads.
+  const std::string db = ProjectDir("DEMO") + "/DEMO.MDB";
+  {
+    std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(-4096, std::ios::end);
+    file << std::string(4096, '\0');
+  }
+  const std::string bytes = ReadBytes(db), log = ReadBytes(LogPath("DEMO"));
+  const Result r = Gen("--home " + Home() + " --project DEMO --reports 5 --check");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "fixwell-gen: cannot use " + db + ": The database is damaged.\n");
+  EXPECT_EQ(ReadBytes(db), bytes);
+  EXPECT_EQ(ReadBytes(LogPath("DEMO")), log);
 }
 
 TEST_F(GeneratorTest, HelpAnswersOnStandardOutput) {
@@ -445,6 +674,9 @@ TEST_F(GeneratorTest, HelpAnswersOnStandardOutput) {
   while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(out.rfind("Usage: fixwell-gen --home DIR --project NAME --reports N", 0), 0u);
+  for (const char* option : {"--team T", "--text-bytes B", "--seed S", "--check"}) {
+    EXPECT_NE(out.find(option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

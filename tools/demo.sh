@@ -11,7 +11,8 @@ if [ ! -f "$home/FXWL.MDB" ]; then
   mkdir -p "$home"
   printf 'demo\n' | "$top/build/bin/fixwell-setup" --home "$home" --user demo --password-stdin \
     --project DEMO
-  "$top/build/bin/fixwell-gen" --home "$home" --project DEMO --reports 60 --text-bytes 300 >/dev/null
+  "$top/build/bin/fixwell-gen" --home "$home" --project DEMO --reports 60 --team 6 --text-bytes 300 \
+    >/dev/null
 fi
 echo "Signing on as demo; the password is demo."
 cd "$top/demo"

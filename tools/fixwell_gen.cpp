@@ -4,11 +4,13 @@
 // rows (numbered as Originate numbers them), one text file per report and one
 // transaction log line per step, through the program's own routines.
 //
-//   fixwell-gen --home DIR --project NAME --reports N [--text-bytes B] [--seed S]
+//   fixwell-gen --home DIR --project NAME --reports N [--team T] [--text-bytes B]
+//               [--seed S] [--check]
 //
 // A missing project is created as fixwell-setup --project creates it; reports
-// are added after those a project already holds. The same seed on the same day
-// gives the same reports.
+// are added after those a project already holds, dated after its latest step.
+// The steps are taken by the users of the setup database; --team first adds
+// a fixed team to them. The same seed on the same day gives the same reports.
 //
 // Each report takes a path through the workflow that the project's options
 // allow, chosen so that its final state fits its age (old reports are mostly
@@ -20,12 +22,15 @@
 // and TranDate is the date of the last step.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -42,29 +47,69 @@
 
 namespace {
 
+// A fixed team, so a home with few users can still spread the work.
+constexpr std::array<const char*, 12> kTeam = {
+    "Anna Berg",  "Tom Keller",    "Ravi Iyer",   "Mia Novak",  "Jon Ortiz",  "Lena Fischer",
+    "Sam Okafor", "Eva Lindqvist", "Omar Haddad", "Kai Tanaka", "Nora Quinn", "Piet de Vries"};
+
+static_assert(kTeam.size() == 12, "the usage names the team's size");
+
 constexpr const char* kUsage =
-    "Usage: fixwell-gen --home DIR --project NAME --reports N [--text-bytes B] [--seed S]\n"
+    "Usage: fixwell-gen --home DIR --project NAME --reports N [--team T] [--text-bytes B]\n"
+    "                   [--seed S] [--check]\n"
     "\n"
-    "Adds N plausible problem reports (1 to 32767 in all) to a project of the home\n"
+    "Adds N plausible problem reports (0 to 32767 in all) to a project of the home\n"
     "DIR made by fixwell-setup, creating the project when it does not exist. Each\n"
     "report has its row, its text file and one transaction log line per step it\n"
-    "went through. B is the approximate length of each text (default 200), S the\n"
-    "seed of the choices (default 1): the same seed on the same day gives the same\n"
-    "reports.\n";
+    "went through; the lines are appended to the log in one locked write, as a\n"
+    "save appends its line, so lines other workstations add meanwhile stay.\n"
+    "\n"
+    "People: each step is taken by a user of the setup database who holds the\n"
+    "privilege it needs (any user when nobody holds it); a single user takes every\n"
+    "step. --team T first adds the first T of a fixed team of 12 as users without\n"
+    "a password who may work on, assign and close reports but not change the\n"
+    "setup; a name that is there already, in any letter case, is kept as it is.\n"
+    "\n"
+    "Dates: the reports are spread over the three years before today, after the\n"
+    "latest step the project holds (in its log and its report dates), so the log\n"
+    "stays oldest first. When the project was worked on this morning or later,\n"
+    "the new reports are dated between that step and now.\n"
+    "\n"
+    "B is the approximate length of each text (default 200), S the seed of the\n"
+    "choices (default 1): the same seed on the same day gives the same reports.\n"
+    "--check first checks every page of an existing project's database, which\n"
+    "takes time in proportion to its size; without it the database is only opened.\n";
 
 constexpr int kMaxTextBytes = 60000;
-// Moments are counted in working time, 08:00 to 18:00 of every day, so each
-// step falls in working hours however closely the steps follow each other.
 constexpr std::int64_t kWorkStart = 8 * 3600;
 constexpr std::int64_t kWorkDay = 10 * 3600;
+constexpr std::int64_t kClockDay = 24 * 3600;
 constexpr std::int64_t kSpanDays = 3 * 365;  // reports are spread over this many days
+
+// Moments are whole seconds on a time line, which a calendar turns into days
+// and clock times. Reports are laid out in working time, 08:00 to 18:00 of
+// every day, so each step falls in working hours however closely the steps
+// follow each other; reports that must follow a step taken this morning or
+// later go on the clock's own time line, between that step and now.
+struct Calendar {
+  std::int64_t dayLength;  // seconds of one day on the time line
+  std::int64_t dayStart;   // the clock time of a day's first moment
+  DayNumber DayOf(std::int64_t at) const { return static_cast<DayNumber>(at / dayLength); }
+  fs::Clock ClockOf(std::int64_t at) const {
+    return MomentOf(DayOf(at), static_cast<int>(dayStart + at % dayLength));
+  }
+};
+constexpr Calendar kWorkingTime{kWorkDay, kWorkStart};
+constexpr Calendar kClockTime{kClockDay, 0};
 
 struct Options {
   std::string home;
   std::string project;
   int reports = 0;
+  int team = 0;
   int textBytes = 200;
   std::uint64_t seed = 1;
+  bool check = false;
 };
 
 // A whole decimal number in [low, high], or nullopt.
@@ -83,8 +128,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
   bool haveReports = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg != "--home" && arg != "--project" && arg != "--reports" && arg != "--text-bytes" &&
-        arg != "--seed") {
+    if (arg == "--check") {
+      options.check = true;
+      continue;
+    }
+    if (arg != "--home" && arg != "--project" && arg != "--reports" && arg != "--team" &&
+        arg != "--text-bytes" && arg != "--seed") {
       error = "unknown argument " + arg;
       return false;
     }
@@ -98,13 +147,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--project") {
       options.project = v;
     } else if (arg == "--reports") {
-      const auto n = Number(v, 1, kMaxReports);
+      const auto n = Number(v, 0, kMaxReports);
       if (!n) {
-        error = "--reports needs a whole number from 1 to " + std::to_string(kMaxReports);
+        error = "--reports needs a whole number from 0 to " + std::to_string(kMaxReports);
         return false;
       }
       options.reports = static_cast<int>(*n);
       haveReports = true;
+    } else if (arg == "--team") {
+      const auto n = Number(v, 0, static_cast<std::int64_t>(kTeam.size()));
+      if (!n) {
+        error = "--team needs a whole number from 0 to " + std::to_string(kTeam.size());
+        return false;
+      }
+      options.team = static_cast<int>(*n);
     } else if (arg == "--text-bytes") {
       const auto n = Number(v, 0, kMaxTextBytes);
       if (!n) {
@@ -276,11 +332,26 @@ struct Person {
   bool standard = true, assign = true, close = true;
 };
 
-const std::array<const char*, 7> kStandInNames = {
-    "Anna Berg", "Tom Keller", "Ravi Iyer", "Mia Novak", "Jon Ortiz", "Lena Fischer", "Sam Okafor"};
+// Makes the first count names of the team users, as a user is added without a
+// password: Standard, AssignPR and CLOSEPR, no Setup. A name already there (the
+// index compares without regard to letter case) keeps its row, so a repeated
+// run adds nobody twice.
+void AddTeam(int count) {
+  try {
+    auto users = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadWrite);
+    users->SetIndex(kUserNameIndex);
+    users->Write([&] {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        if (users->Seek(text::PadRight(kTeam[i], kNameWidth))) continue;
+        users->Insert(UserRowOf({kTeam[i], 1, 1, 1, 0, ""}));
+      }
+    });
+  } catch (const store::Error& e) {
+    Fail("cannot add the team to " + SetupDbPath + ": " + e.description);
+  }
+}
 
-// The setup database's users; with only one, that user and a fixed team, so
-// the reports are spread over several people.
+// The setup database's users with their privileges: only they take steps.
 std::vector<Person> ReadPeople() {
   struct UserList : ui::Form {
     UserList() : ui::Form("frmUsers", "", 0, 0, 1, 27) {}
@@ -294,9 +365,7 @@ std::vector<Person> ReadPeople() {
     if (!ReadUserRow(name, row)) continue;
     people.push_back({name, row.Standard != 0, row.AssignPR != 0, row.CLOSEPR != 0});
   }
-  if (people.size() <= 1) {
-    for (const char* name : kStandInNames) people.push_back({name});
-  }
+  if (people.empty()) Fail("the setup database " + SetupDbPath + " has no users");
   return people;
 }
 
@@ -447,7 +516,8 @@ std::vector<Step> PathTo(Rng& rng, PrStatus state, const WorkflowRow& workflow) 
 }
 
 // Gives the steps moments that increase from start, the later steps days or
-// weeks apart, all of them squeezed in before limit when they would not fit.
+// weeks apart, all of them squeezed in before limit when they would not fit
+// (then several may share a second: they never pass limit).
 void Schedule(Rng& rng, std::vector<Step>& steps, std::int64_t start, std::int64_t limit) {
   std::vector<std::int64_t> gaps;
   std::int64_t total = 0;
@@ -463,7 +533,7 @@ void Schedule(Rng& rng, std::vector<Step>& steps, std::int64_t start, std::int64
   for (std::size_t i = 1; i < steps.size(); ++i) {
     std::int64_t gap = gaps[i - 1];
     if (total > room) gap = gap * room / total;
-    at += std::max<std::int64_t>(gap, 1);
+    at += gap;
     steps[i].at = at;
   }
 }
@@ -472,19 +542,14 @@ std::int16_t Hours(int low, int high, Rng& rng) {
   return static_cast<std::int16_t>(rng.Between(low, high));
 }
 
-// A whole day number from a moment.
-DayNumber DayOf(std::int64_t at) {
-  return static_cast<DayNumber>(at / kWorkDay);
-}
-
 // Makes the report that the steps produce: each step's fields as its command
 // sets them (who, the date, the hours, the text), the people of later steps
 // named when the report is assigned, and the state of the last step.
-void Apply(Rng& rng, const Palette& p, int textBytes, std::vector<Step>& steps, PrRecord& r,
-           ReportTextSet& texts) {
+void Apply(Rng& rng, const Palette& p, int textBytes, const Calendar& calendar,
+           std::vector<Step>& steps, PrRecord& r, ReportTextSet& texts) {
   const bool needVerifier = p.workflow.WhenToClose != kCloseWhenResolved;
   for (Step& step : steps) {
-    const DayNumber day = DayOf(step.at);
+    const DayNumber day = calendar.DayOf(step.at);
     switch (step.action) {
       case Action::Originate: {
         step.user = rng.Pick(p.workers);
@@ -559,14 +624,12 @@ struct LogEntry {
   std::string line;
 };
 
-std::string LogLineAt(const Step& step, int number) {
-  const fs::Clock at = MomentOf(DayOf(step.at), static_cast<int>(kWorkStart + step.at % kWorkDay));
-  return LogLine(number, step.action, step.user, at);
-}
-
 // Makes the named project as the project dialog does (directory, database,
-// default setup, Project row), or checks that a listed one has its database.
-void OpenOrCreateProject(const std::string& typed) {
+// default setup, Project row), or opens a listed one's report table, which
+// refuses a missing file, one that is no database and one without the table
+// at the same small cost at any size. The full check reads every page
+// (store::IsDatabase), in time that grows with the project.
+void OpenOrCreateProject(const std::string& typed, bool fullCheck) {
   const std::string project = CheckedProjectName(typed);
   if (!fs::FileExists(SetupDbPath)) {
     Fail(SetupDbPath + " does not exist; make it with fixwell-setup first");
@@ -579,7 +642,98 @@ void OpenOrCreateProject(const std::string& typed) {
   }
   SetCurrentProject(listed);
   std::string why;
-  if (!store::IsDatabase(ProjectDbPath, &why)) Fail("cannot use " + ProjectDbPath + ": " + why);
+  try {
+    if (!store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly)->Exists()) {
+      why = "The table " + PrDataTable().name + " does not exist.";
+    }
+  } catch (const store::Error& e) {
+    why = e.description;
+  }
+  if (why.empty() && fullCheck) store::IsDatabase(ProjectDbPath, &why);
+  if (!why.empty()) Fail("cannot use " + ProjectDbPath + ": " + why);
+}
+
+// The moment on the clock's time line that a log line starts with, as
+// "mm-dd-yyyy hh:mm:ss"; nullopt for a line of another form.
+std::optional<std::int64_t> StampOf(const std::string& line) {
+  constexpr std::string_view kForm = "00-00-0000 00:00:00";
+  if (line.size() < kForm.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (kForm[i] == '0' ? !digit : line[i] != kForm[i]) return std::nullopt;
+  }
+  auto field = [&line](std::size_t at, std::size_t length) {
+    int n = 0;
+    for (std::size_t i = at; i < at + length; ++i) n = n * 10 + (line[i] - '0');
+    return n;
+  };
+  const auto day = static_cast<std::int64_t>(DateSerial(field(6, 4), field(0, 2), field(3, 2)));
+  return day * kClockDay + field(11, 2) * 3600 + field(14, 2) * 60 + field(17, 2);
+}
+
+// The latest moment of the log, or nullopt when its end holds no dated line.
+// Every writer appends at its own moment, so the log is oldest first and only
+// its end is read, at the same cost however long it is; that end spans the
+// last thousand lines or so, so lines from workstations whose clocks differ a
+// little still count.
+std::optional<std::int64_t> LatestLogMoment(const std::string& path) {
+  constexpr std::size_t kEndBytes = 64 * 1024;
+  if (!fs::FileExists(path)) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string error;
+  if (!fs::ReadLastEndedLines(path, kEndBytes, lines, &error)) {
+    Fail("cannot read the log " + path + ": " + error);
+  }
+  std::optional<std::int64_t> latest;
+  for (const std::string& line : lines) {
+    const auto at = StampOf(line);
+    if (at && (!latest || *at > *latest)) latest = at;
+  }
+  return latest;
+}
+
+// The latest date of the reports of a table that holds some, as the start of
+// that day on the clock's time line: the latest TranDate (the date of a
+// report's last step) or the last report's ODate, both found by an index.
+std::int64_t LatestReportDay(store::Table& shared) {
+  shared.SetIndex("IdxTranDate");
+  shared.MoveLast();
+  DayNumber day = RecordOf(shared.Read()).TranDate;
+  shared.SetIndex("IdxNumber");
+  shared.MoveLast();
+  day = std::max(day, RecordOf(shared.Read()).ODate);
+  return static_cast<std::int64_t>(std::floor(day)) * kClockDay;
+}
+
+// Where new reports go: from start to limit on a calendar's time line.
+struct Window {
+  Calendar calendar = kWorkingTime;
+  std::int64_t start = 0, limit = 0;
+};
+
+// The first moment of working time not before a moment of the clock.
+std::int64_t WorkingMomentOf(std::int64_t clock) {
+  const std::int64_t day = clock / kClockDay, second = clock % kClockDay - kWorkStart;
+  if (second < 0) return day * kWorkDay;
+  if (second >= kWorkDay) return (day + 1) * kWorkDay;
+  return day * kWorkDay + second;
+}
+
+// New reports begin a minute after the latest step the project holds (a
+// moment of the clock), within three years before this morning: so the log
+// stays oldest first, and a seed gives the same reports all day long. When
+// that leaves no working time before this morning, they go on the clock
+// between that step and now (all at the moment after it when the step is
+// later than now, as from a workstation whose clock runs ahead).
+Window WindowAfter(std::optional<std::int64_t> latest, const fs::Clock& now) {
+  const auto today = static_cast<std::int64_t>(DateSerial(now.year, now.month, now.day));
+  const std::int64_t morning = today * kWorkDay;
+  std::int64_t start = morning - kSpanDays * kWorkDay;
+  if (!latest) return {kWorkingTime, start, morning};
+  start = std::max(start, WorkingMomentOf(*latest) + 60);
+  if (start < morning) return {kWorkingTime, start, morning};
+  const std::int64_t clock = today * kClockDay + now.hour * 3600 + now.minute * 60 + now.second;
+  return {kClockTime, *latest + 1, std::max(*latest + 1, clock)};
 }
 
 // Writes a new report's text file whole. A plain write, not the synced
@@ -599,23 +753,23 @@ struct Report {
   std::vector<Step> steps;
 };
 
-// Plans count reports originated one after the other between start and limit
-// (so the numbers follow the order of origination), each with a final state
-// that fits its age, and at least one report of every state.
+// Plans count reports originated one after the other in the window (so the
+// numbers follow the order of origination), each with a final state that fits
+// its age, and at least one report of every state.
 std::vector<Report> Plan(Rng& rng, const Palette& palette, int count, int textBytes,
-                         std::int64_t start, std::int64_t limit) {
+                         const Window& window) {
   std::vector<Report> reports(static_cast<std::size_t>(count));
   std::vector<std::int64_t> originated(reports.size());
   std::vector<PrStatus> states(reports.size());
-  const std::int64_t span = limit - start;
+  const std::int64_t start = window.start, limit = window.limit, span = limit - start;
+  const auto oldest = static_cast<double>(kSpanDays * window.calendar.dayLength);
   std::int64_t previous = start;
   for (std::size_t i = 0; i < reports.size(); ++i) {
     const std::int64_t slot = start + span * static_cast<std::int64_t>(i) / count;
     originated[i] = std::min(
         std::max(slot + rng.Below64(span / count), previous + 60 + rng.Below64(600)), limit);
     previous = originated[i];
-    states[i] = FinalState(rng, static_cast<double>(limit - originated[i]) /
-                                    static_cast<double>(kSpanDays * kWorkDay));
+    states[i] = FinalState(rng, static_cast<double>(limit - originated[i]) / oldest);
   }
   std::vector<std::size_t> order(reports.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -629,52 +783,51 @@ std::vector<Report> Plan(Rng& rng, const Palette& palette, int count, int textBy
     Report& r = reports[i];
     r.steps = PathTo(rng, states[i], palette.workflow);
     Schedule(rng, r.steps, originated[i], limit);
-    Apply(rng, palette, textBytes, r.steps, r.record, r.texts);
+    Apply(rng, palette, textBytes, window.calendar, r.steps, r.record, r.texts);
   }
   return reports;
 }
 
-// Adds the reports' log lines in date order after the lines already there.
-// The log is written whole, so it holds either the old lines or all of them;
-// a last line left without its end by a writer that stopped is no line and is
-// dropped, as every reader drops it.
-void AppendLog(const std::vector<Report>& reports) {
+// Appends the reports' log lines in date order, all in one locked write, after
+// whatever other workstations have appended meanwhile.
+void AppendLog(const std::string& path, const std::vector<Report>& reports,
+               const Calendar& calendar) {
   std::vector<LogEntry> log;
   for (const Report& r : reports) {
-    for (const Step& step : r.steps) log.push_back({step.at, LogLineAt(step, r.record.Number)});
+    for (const Step& step : r.steps) {
+      log.push_back(
+          {step.at, LogLine(r.record.Number, step.action, step.user, calendar.ClockOf(step.at))});
+    }
   }
   std::stable_sort(log.begin(), log.end(),
                    [](const LogEntry& a, const LogEntry& b) { return a.at < b.at; });
-  const std::string path = fs::Join(ProjectDirOf(CurrentProject), "transact.log");
   std::vector<std::string> lines;
+  lines.reserve(log.size());
+  for (LogEntry& entry : log) lines.push_back(std::move(entry.line));
   std::string error;
-  if (fs::FileExists(path) && !fs::ReadEndedLines(path, lines, &error)) {
-    Fail("the reports were added, but the log " + path + " cannot be read: " + error);
-  }
-  std::string content;
-  for (const std::string& line : lines) content += line + "\r\n";
-  for (const LogEntry& entry : log) content += entry.line + "\r\n";
-  if (!fs::WriteFileAtomic(path, content, &error)) {
-    Fail("the reports were added, but the log " + path + " cannot be written: " + error);
+  if (!fs::AppendLines(path, lines, &error)) {
+    Fail("the reports were added, but their lines cannot be appended to the log " + path + ": " +
+         error);
   }
 }
 
-// The whole run: the rows inserted in one write and their text files written
-// inside it (so a failure commits no row), then the log lines in one go.
-// Returns the numbers of the first and the last report added.
-std::pair<int, int> Generate(const Options& options) {
-  OpenOrCreateProject(options.project);
+// The whole run: the team added, then the rows inserted in one write and
+// their text files written inside it (so a failure commits no row), then the
+// log lines in one go. Returns the numbers of the first and the last report
+// added, or nullopt when none were asked for.
+std::optional<std::pair<int, int>> Generate(const Options& options) {
+  OpenOrCreateProject(options.project, options.check);
+  if (options.team > 0) AddTeam(options.team);
+  if (options.reports == 0) return std::nullopt;
   const Palette palette = ReadPalette();
-  Rng rng(options.seed);
-  // Everything happened before this morning, so a seed gives the same reports
-  // all day long.
+  const std::string logPath = fs::Join(ProjectDirOf(CurrentProject), "transact.log");
+  const std::optional<std::int64_t> logged = LatestLogMoment(logPath);
   const fs::Clock now = fs::Now();
-  const std::int64_t limit =
-      static_cast<std::int64_t>(DateSerial(now.year, now.month, now.day)) * kWorkDay;
+  Rng rng(options.seed);
+  Window window;
   std::vector<Report> reports;
   try {
     auto shared = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
-    shared->SetIndex("IdxNumber");
     shared->Write([&] {
       const long existing = shared->RecordCount();
       if (existing + options.reports > kMaxReports) {
@@ -682,14 +835,10 @@ std::pair<int, int> Generate(const Options& options) {
              " reports; adding " + std::to_string(options.reports) + " would pass " +
              std::to_string(kMaxReports));
       }
-      // Added reports are originated after the ones already there.
-      std::int64_t start = limit - kSpanDays * kWorkDay;
-      if (existing > 0) {
-        shared->MoveLast();
-        const auto last = static_cast<std::int64_t>(RecordOf(shared->Read()).ODate) * kWorkDay;
-        start = std::clamp(last + kWorkDay / 2, start, limit);
-      }
-      reports = Plan(rng, palette, options.reports, options.textBytes, start, limit);
+      std::optional<std::int64_t> latest = logged;
+      if (existing > 0) latest = std::max(latest.value_or(0), LatestReportDay(*shared));
+      window = WindowAfter(latest, now);
+      reports = Plan(rng, palette, options.reports, options.textBytes, window);
       for (Report& r : reports) InsertNewReport(*shared, r.record);
       for (const Report& r : reports) {
         WriteTextFile(ReportTextPath(r.record.Number), FormatReportTexts(r.texts));
@@ -698,15 +847,20 @@ std::pair<int, int> Generate(const Options& options) {
   } catch (const store::Error& e) {
     Fail("cannot add the reports to " + ProjectDbPath + ": " + e.description);
   }
-  AppendLog(reports);
-  return {reports.front().record.Number, reports.back().record.Number};
+  AppendLog(logPath, reports, window.calendar);
+  return std::pair<int, int>{reports.front().record.Number, reports.back().record.Number};
 }
 
 int Run(const Options& options) {
   return RunTool("fixwell-gen", [&] {
-    const auto [first, last] = Generate(options);
-    std::cout << "fixwell-gen: project " << CurrentProject << ": reports " << NumberText(first)
-              << " to " << NumberText(last) << " added\n";
+    const auto added = Generate(options);
+    std::cout << "fixwell-gen: project " << CurrentProject << ": ";
+    if (added) {
+      std::cout << "reports " << NumberText(added->first) << " to " << NumberText(added->second)
+                << " added\n";
+    } else {
+      std::cout << "no reports added (--reports 0)\n";
+    }
   });
 }
 
