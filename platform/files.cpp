@@ -279,6 +279,17 @@ std::string Join(std::string_view dir, std::string_view name) {
   return path.append(name);
 }
 
+PathKind KindOf(const std::string& path, std::string* cause) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return PathKind::Missing;
+    FailedErrno(cause);
+    return PathKind::Unreachable;
+  }
+  if (S_ISREG(st.st_mode)) return PathKind::File;
+  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

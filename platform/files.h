@@ -37,7 +37,12 @@ std::int64_t AvailableMemory();
 void SetAvailableMemoryForTest(std::optional<std::int64_t> bytes);
 
 std::string Join(std::string_view dir, std::string_view name);  // dir + "/" + name
-bool FileExists(const std::string& path);                       // a file, not a directory
+// What a path names. Unreachable when the system cannot tell (a folder on the
+// way that may not be searched, a loop of links, a name too long), with the
+// cause; Missing only when nothing has the name.
+enum class PathKind { Missing, File, Folder, Other, Unreachable };
+PathKind KindOf(const std::string& path, std::string* cause = nullptr);
+bool FileExists(const std::string& path);  // a file, not a directory
 bool DirExists(const std::string& path);
 bool MakeDir(const std::string& path, std::string* error = nullptr);  // true when it exists
 bool DeleteFile(const std::string& path, std::string* error = nullptr);

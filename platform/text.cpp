@@ -82,6 +82,26 @@ std::string MakeValidUtf8(std::string_view s) {
 
 // Counts lead bytes; a stray continuation byte counts as a character of its own
 // so that invalid input still has a length.
+std::string Shown(std::string_view s, int maxChars) {
+  std::u32string chars;
+  for (char32_t c : Decode(MakeValidUtf8(s))) {
+    if (c < 0x20 || c == 0x7F) {
+      chars += U'^';
+      chars += c == 0x7F ? U'?' : c + 0x40;
+    } else if (c >= 0x80 && c < 0xA0) {
+      chars += U'\uFFFD';
+    } else {
+      chars += c;
+    }
+  }
+  const std::size_t most = static_cast<std::size_t>(std::max(maxChars, 3));
+  if (chars.size() > most) {
+    const std::size_t head = (most - 1) / 2, tail = most - 1 - head;
+    chars = chars.substr(0, head) + U'\u2026' + chars.substr(chars.size() - tail);
+  }
+  return Encode(chars);
+}
+
 int Length(std::string_view s) {
   int count = 0;
   for (std::size_t i = 0; i < s.size(); i += ByteOffset(s.substr(i), 1)) ++count;

@@ -11,6 +11,10 @@ namespace text {
 bool IsValidUtf8(std::string_view s);
 // Replaces every byte that is not part of valid UTF-8 with U+FFFD.
 std::string MakeValidUtf8(std::string_view s);
+// A name or path as a message shows it: valid UTF-8, control characters made
+// visible ("^A", "^@" for NUL, "^?"), and a text longer than maxChars cut in
+// the middle with "…", so that a box never shows it empty or overflows.
+std::string Shown(std::string_view s, int maxChars = 160);
 
 int Length(std::string_view s);  // characters
 std::u32string Decode(std::string_view s);

@@ -360,8 +360,8 @@ void NextWord(std::string& text, int& blanks, std::string& word) {
 
 ui::Answer ShowFileError(std::string_view what, const std::string& path, std::string_view cause,
                          ui::Buttons buttons, std::string_view title) {
-  std::string message = std::string(what) + text::MakeValidUtf8(path);
-  if (!cause.empty()) message += "\r\n\r\n" + text::MakeValidUtf8(cause);
+  std::string message = std::string(what) + text::Shown(path);
+  if (!cause.empty()) message += "\r\n\r\n" + text::Shown(cause);
   return ErrorHandler()(message, buttons, std::string(title));
 }
 

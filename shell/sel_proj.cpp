@@ -37,7 +37,7 @@ void CopySelectedProject() {
 void cmdProjOK_Click() {
   const std::string project = ListedProject(frmSelProj.txtProject.Text());
   if (project.empty()) {
-    ui::MsgBox(text::MakeValidUtf8(text::Upper(text::Trim(frmSelProj.txtProject.Text()))) +
+    ui::MsgBox(text::Shown(text::Upper(text::Trim(frmSelProj.txtProject.Text()))) +
                " is not a valid project name.");
   }
   if (project.empty() || !CanOpenProject(project)) {
@@ -92,7 +92,7 @@ std::string ListedProject(const std::string& name) {
 
 bool CanOpenProject(const std::string& listed) {
   if (IsValidProjectName(listed)) return true;
-  ui::MsgBox(text::MakeValidUtf8(listed) + " is not a valid project name.");
+  ui::MsgBox(text::Shown(listed) + " is not a valid project name.");
   return false;
 }
 

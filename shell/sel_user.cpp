@@ -33,7 +33,7 @@ void cmdUserOk_Click() {
     return;
   }
   if (FindListItem(frmSelUser.lstUsers, name) < 0) {
-    ui::MsgBox(text::MakeValidUtf8(name) + " is not a valid user name.");
+    ui::MsgBox(text::Shown(name) + " is not a valid user name.");
     frmSelUser.txtUser.SetFocus();
     return;
   }

@@ -53,9 +53,20 @@ Preselection CheckEnvironment() {
         "See installation instructions for help.");
   }
   SetHome(home);
-  if (!fs::FileExists(SetupDbPath)) {
-    Fatal("File " + text::MakeValidUtf8(SetupDbPath) +
-          " does not exist.\r\nSee setup instructions for help.");
+  std::string cause;
+  switch (fs::KindOf(SetupDbPath, &cause)) {
+    case fs::PathKind::File:
+      break;
+    case fs::PathKind::Missing:
+      Fatal("File " + text::Shown(SetupDbPath) +
+            " does not exist.\r\nSee setup instructions for help.");
+    case fs::PathKind::Folder:
+      Fatal("File " + text::Shown(SetupDbPath) + " cannot be used: it is a folder.");
+    case fs::PathKind::Other:
+      Fatal("File " + text::Shown(SetupDbPath) + " cannot be used: it is no plain file.");
+    case fs::PathKind::Unreachable:
+      Fatal("File " + text::Shown(SetupDbPath) + " cannot be reached.\r\n\r\n" +
+            text::Shown(cause));
   }
   return {text::TrimLeft(EnvValue("FXWL_USER")), text::TrimLeft(EnvValue("FXWL_PROJECT"))};
 }
@@ -67,7 +78,7 @@ void SelectUser(const std::string& preselected) {
   if (!CurrentUser.empty()) {
     SelectListItem(users, CurrentUser);
     if (users.ListIndex() < 0) {
-      ui::MsgBox(text::MakeValidUtf8(CurrentUser) + " is not a valid user name.");
+      ui::MsgBox(text::Shown(CurrentUser) + " is not a valid user name.");
       CurrentUser.clear();
     }
   }
@@ -84,12 +95,12 @@ void SelectUser(const std::string& preselected) {
 // refused, end the program.
 void SignOn() {
   if (!ReadUserRow(CurrentUser, UserRecord)) {
-    ui::MsgBox(text::MakeValidUtf8(text::Trim(CurrentUser)) + " is not a valid user name.");
+    ui::MsgBox(text::Shown(text::Trim(CurrentUser)) + " is not a valid user name.");
     ui::EndProgram(1);
   }
   const std::string hash = std::move(UserRecord.PwHash);
   UserRecord.PwHash.clear();
-  const std::string name = text::MakeValidUtf8(text::TrimRight(UserRecord.Name));
+  const std::string name = text::Shown(text::TrimRight(UserRecord.Name));
   if (hash.empty()) {
     ui::MsgBox("User " + name + " has no password yet.\r\n" +
                "Ask a user with Setup privilege to set one.");
@@ -125,7 +136,7 @@ std::string PreselectedProject(const std::string& preselected) {
   const std::string project = ListedProject(wanted);
   SelectListItem(frmSelProj.lstProjects, project.empty() ? wanted : project);
   if (project.empty()) {
-    ui::MsgBox(text::MakeValidUtf8(wanted) + " is not a valid project name.");
+    ui::MsgBox(text::Shown(wanted) + " is not a valid project name.");
     return "";
   }
   return CanOpenProject(project) ? project : "";

@@ -108,6 +108,42 @@ TEST_F(StartUpTest, FatalConditionsEndWithTheirMessageAndWriteNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(Home()));
 }
 
+// "does not exist" only for a setup database that is truly missing; a folder,
+// a loop of links or a name too long says what it is. Long or strange names
+// are shown cut and visible.
+TEST_F(StartUpTest, ASetupDatabaseThatCannotBeUsedSaysWhy) {
+  const std::string folder = Home() + "/folder";
+  std::filesystem::create_directories(folder + "/FXWL.MDB");
+  const std::string loop = Home() + "/loop";
+  std::filesystem::create_directories(loop);
+  std::filesystem::create_symlink(loop + "/FXWL.MDB", loop + "/FXWL.MDB");
+  const std::string deep = "/" + std::string(300, 'd');
+  struct Case {
+    std::string home;
+    std::string message;
+  };
+  const Case cases[] = {
+      {folder, "File " + folder + "/FXWL.MDB cannot be used: it is a folder."},
+      {loop,
+       "File " + loop + "/FXWL.MDB cannot be reached.\r\n\r\nToo many levels of symbolic links"},
+      {deep,
+       "File " + text::Shown(deep + "/FXWL.MDB") + " cannot be reached.\r\n\r\nFile name too long"},
+      {"/no/such\x01"
+       "dir",
+       "File /no/such^Adir/FXWL.MDB does not exist.\r\nSee setup instructions for help."},
+  };
+  for (const Case& c : cases) {
+    SetEnv("FXWL_HOME", c.home);
+    script.ExpectBox(c.message, ui::Answer::Ok, "FATAL ERROR");
+    EXPECT_EQ(RunStartUp(), 1) << c.message;
+  }
+  const std::string shown = text::Shown(deep + "/FXWL.MDB");
+  EXPECT_EQ(text::Length(shown), 160);
+  EXPECT_NE(shown.find("\u2026"), std::string::npos);
+  EXPECT_TRUE(shown.ends_with("dddd/FXWL.MDB"));
+  EXPECT_EQ(text::Shown(std::string("a\0b\x7f\x1b", 5)), "a^@b^?^[");
+}
+
 TEST_F(StartUpTest, HomeDirectoryKeepsItsCaseAndDropsOneTrailingSlash) {
   MakeSetupDatabase({{"Alice"}});
   MakeProjects({"ALPHA"});
