@@ -31,6 +31,10 @@ std::string ReportOrder = "IdxNumber";
 // start in this folder can tell it from the copy of a run that was killed.
 std::unique_ptr<fs::InUseMark> LocalCopyMark;
 
+// The database a copy was made from ahead of its use (PrepareLocalCopy);
+// empty once used or when none was.
+std::string PreparedFrom;
+
 // The signal-time removal slots of the copy and the file a new copy is made
 // in.
 constexpr int kCopySlot = 0, kFreshSlot = 1;
@@ -96,7 +100,7 @@ std::string FreshCopyPath() {
 // Copies the shared database into a fresh file, puts it in the copy's place
 // and opens the report table on it. On failure the file that failed and the
 // cause; the old copy then stays as it was.
-bool TryRemakeLocalCopy(std::string& failedPath, std::string& cause) {
+bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std::string& cause) {
   if (LocalCopyPath.empty()) {
     RemoveStaleLocalCopies();
     LocalCopyPath = ClaimLocalCopyName();
@@ -105,7 +109,7 @@ bool TryRemakeLocalCopy(std::string& failedPath, std::string& cause) {
   }
   const std::string fresh = FreshCopyPath();
   try {
-    store::CopyDatabase(ProjectDbPath, fresh);
+    store::CopyDatabase(source, fresh);
   } catch (const store::Error& e) {
     fs::DeleteFile(fresh);
     failedPath = e.path == fresh ? LocalCopyPath : e.path;
@@ -133,8 +137,20 @@ bool TryRemakeLocalCopy(std::string& failedPath, std::string& cause) {
 
 }  // namespace
 
+bool PrepareLocalCopy(const std::string& projectDb) {
+  std::string path, cause;
+  PreparedFrom = TryRemakeLocalCopy(projectDb, path, cause) ? projectDb : "";
+  return !PreparedFrom.empty();
+}
+
 void RemakeLocalCopy() {
-  for (std::string path, cause; !TryRemakeLocalCopy(path, cause);) {
+  if (ReportTable && !PreparedFrom.empty() && PreparedFrom == ProjectDbPath) {
+    PreparedFrom.clear();
+    ReportTable->SetIndex(ReportOrder);
+    return;
+  }
+  PreparedFrom.clear();
+  for (std::string path, cause; !TryRemakeLocalCopy(ProjectDbPath, path, cause);) {
     if (ShowFileError("Can't access file ", path, cause, ui::Buttons::AbortRetryIgnore) !=
         ui::Answer::Retry) {
       ui::EndProgram(1);
@@ -144,7 +160,7 @@ void RemakeLocalCopy() {
 
 bool RemakeLocalCopyAfterSave() {
   std::string path, cause;
-  if (TryRemakeLocalCopy(path, cause)) return true;
+  if (TryRemakeLocalCopy(ProjectDbPath, path, cause)) return true;
   ShowFileError(
       "The report was saved, but this workstation's copy of the project database could not be "
       "made anew in file ",
@@ -186,5 +202,6 @@ void MaximizeTextWindow() {
 void ResetLocalCopy() {
   ReleaseReportLock();
   CloseLocalCopy();
+  PreparedFrom.clear();
   ReportOrder = "IdxNumber";
 }

@@ -23,6 +23,12 @@ extern std::string LocalCopyPath;  // "db" + hhmmss + ".tmp", chosen once per ru
 // with its cause, and Retry copies again while Abort and Ignore end the
 // program.
 void RemakeLocalCopy();
+// Makes the local copy of a project's database ahead of its use, without a
+// word: the start-up prepares it so while the password is checked. The next
+// RemakeLocalCopy of that same database opens the list on it instead of
+// copying again. false when it could not be made; RemakeLocalCopy then copies
+// as ever, and tells why when it fails again.
+bool PrepareLocalCopy(const std::string& projectDb);
 // The same after a save, which stands whatever becomes of the copy: a failure
 // is told with the file and its cause, and the old copy serves until the next
 // refresh. false when the copy was not made anew.

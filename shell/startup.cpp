@@ -6,6 +6,7 @@
 // Nothing here writes to a database.
 #include "shell/startup.h"
 
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/password.h"
 #include "platform/text.h"
+#include "records/fxwl2.h"
 #include "records/global.h"
 #include "records/util.h"
 #include "setup/addproj.h"
@@ -90,10 +92,23 @@ void SelectUser(const std::string& preselected) {
   }
 }
 
+// The project the start-up will open without asking (FXWL_PROJECT naming a
+// listed project, or the only one), found without a word; "" when it must be
+// asked or told.
+std::string ProjectKnownBeforeSignOn(const std::string& preselected) {
+  ui::Control& projects = frmSelProj.lstProjects;
+  ReadProjects(projects);
+  const std::string wanted = text::Upper(preselected);
+  const std::string project = !wanted.empty()             ? ListedProject(wanted)
+                              : projects.ListCount() == 1 ? projects.List(0)
+                                                          : "";
+  return IsValidProjectName(project) ? project : "";
+}
+
 // Asks the chosen user's password and compares it with the stored hash; three
 // wrong answers, a user without a password, or one whose stored hash is
 // refused, end the program.
-void SignOn() {
+void SignOn(const std::string& preselectedProject) {
   if (!ReadUserRow(CurrentUser, UserRecord)) {
     ui::MsgBox(text::Shown(text::Trim(CurrentUser)) + " is not a valid user name.");
     ui::EndProgram(1);
@@ -113,13 +128,26 @@ void SignOn() {
                "Ask a user with Setup privilege to set it again.");
     ui::EndProgram(1);
   }
+  bool prepared = false;
   for (int attempt = 1; attempt <= kSignOnTries; ++attempt) {
     std::optional<std::string> secret =
         ui::InputBox("Password of " + name + ":", "Sign On", "", true);
     if (!secret) ui::EndProgram(1);
-    const bool valid = password::Verify(hash, *secret);
-    password::Wipe(*secret);
-    if (valid) return;
+    // Wiped on every way out, after the check below has let go of it.
+    struct Wiper {
+      std::string& secret;
+      ~Wiper() { password::Wipe(secret); }
+    } wiper{*secret};
+    // The check takes a deliberate tenth of a second or more: meanwhile the
+    // local copy of a project known already is made, shown to nobody yet.
+    std::future<password::Verdict> checking =
+        std::async(std::launch::async, [&] { return password::Check(hash, *secret); });
+    if (!prepared) {
+      prepared = true;
+      const std::string project = ProjectKnownBeforeSignOn(preselectedProject);
+      if (!project.empty()) PrepareLocalCopy(ProjectDbPathOf(project));
+    }
+    if (checking.get() == password::Verdict::Match) return;
     if (attempt < kSignOnTries) {
       ui::MsgBox("The password is not correct.");
     } else {
@@ -176,7 +204,7 @@ void StartUp() {
   ShowStatus("Loading");
   const Preselection preselected = CheckEnvironment();
   SelectUser(preselected.user);
-  SignOn();
+  SignOn(preselected.project);
   if (UserRecord.Setup == 0) frmMainMenu.menuSetup.enabled = false;
   SelectProject(preselected.project);
   ReadPriorities();

@@ -19,7 +19,7 @@ struct Preselection {
 void CheckFreeMemory();
 Preselection CheckEnvironment();  // sets HomeDir from FXWL_HOME
 void SelectUser(const std::string& preselected);
-void SignOn();
+void SignOn(const std::string& preselectedProject);
 void SelectProject(const std::string& preselected);
 
 inline constexpr std::int64_t kMemoryNeeded = 55000;

@@ -1,6 +1,8 @@
 // The start-up through the script driver: the fatal conditions, the choice of
 // user and project from the environment or the dialogs, the sign-on, the
 // Setup menu by privilege, the project change and the main window it leaves.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -332,6 +334,35 @@ TEST_F(StartUpTest, AListedProjectThatIsNoPlainNameIsRefused) {
       .DblClickItem("frmSelProj", "lstProjects", 1);
   ASSERT_EQ(RunStartUp(), kFinished);
   EXPECT_EQ(CurrentProject, "ALPHA");
+}
+
+// A project known before the sign-on has its local copy made while the
+// password is checked; nothing of it is shown until the sign-on succeeds, and
+// the list then opens on that copy.
+TEST_F(StartUpTest, TheKnownProjectsCopyIsMadeDuringTheSignOnAndShownOnlyAfter) {
+  MakeTeam();
+  SetEnv("FXWL_USER", "alice");
+  SetEnv("FXWL_PROJECT", "beta");
+  std::uintmax_t copyInode = 0;
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_ino) : 0;
+  };
+  ExpectPassword("Alice", "wrong");
+  script
+      .Then([&] {
+        ASSERT_FALSE(LocalCopyPath.empty());
+        copyInode = inode(LocalCopyPath);
+        EXPECT_NE(copyInode, 0u);
+        EXPECT_FALSE(frmProbList.Visible());
+        EXPECT_EQ(ui::ScreenText().find("BETA"), std::string::npos);
+      })
+      .ExpectBox("The password is not correct.");
+  ExpectPassword("Alice");
+  ASSERT_EQ(RunStartUp(), kFinished);
+  EXPECT_TRUE(frmProbList.Visible());
+  EXPECT_EQ(frmProbList.caption, "BETA: Problem List");
+  EXPECT_EQ(inode(LocalCopyPath), copyInode) << "the list opened on another copy";
 }
 
 TEST_F(StartUpTest, SetupMenuIsDisabledForUsersWithoutSetupPrivilege) {

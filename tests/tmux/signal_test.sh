@@ -18,8 +18,8 @@ for signal in TERM HUP; do
   ls "$home"/db*.tmp >/dev/null 2>&1 || fail "no local copy while the list is shown"
   pid="$(tmux_cmd display-message -p '#{pane_pid}')"
   kill -"$signal" "$pid"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$pid" 2>/dev/null && fail "SIG$signal did not end the program"
+  for _ in $(seq 100); do [ "$(pane_flag pane_dead)" = 1 ] && break; sleep 0.05; done
+  [ "$(pane_flag pane_dead)" = 1 ] || fail "SIG$signal did not end the program"
   ls "$home"/db*.tmp >/dev/null 2>&1 && fail "SIG$signal left the local copy behind"
   tmux_stop
 done
