@@ -1,19 +1,23 @@
-// bench_list: how fast the problem list opens and moves on a project of 30,000
-// reports, against the plain cost of the database file: copying it with cp
-// and reading all its rows once with the sqlite3 tool.
+// bench_list: how the problem list's cost grows with the project, against the
+// plain cost of its database file: copying it with cp and reading all its rows
+// once with the sqlite3 tool.
 //
-//   bench_list [DIR]     (default: the system's temporary folder/fixwell-bench-list)
+//   bench_list [--reports N] [DIR]
 //
-// The data set (DIR/home, made by fixwell-setup and fixwell-gen) is made once
-// and reused while it holds the 30,000 reports. The list runs headless, as in
-// the screen tests: the script driver is attached and the list window's key
-// handler is called as a key release calls it; each figure includes drawing
-// the screen for the driver. Every operation is repeated and its median and
-// worst time printed, first on the whole list, then with a title filter.
+// Without --reports it measures projects of 1,000, 10,000 and 32,767 reports
+// (the most a project holds). Each data set (DIR/reports-N/home, made by
+// fixwell-setup and fixwell-gen with a team of 12) is made once and reused
+// while it holds its reports; DIR defaults to the system's temporary
+// folder/fixwell-bench-list. The list runs headless, as in the screen tests:
+// the script driver is attached and the list window's key handler is called
+// as a key release calls it; each figure includes drawing the screen for the
+// driver. Every operation is repeated and its median printed.
 //
-// Targets: opening (the local copy, the count and the first page) takes at
-// most twice cp + the sqlite3 read; each of Down, Up, PgDn and PgUp under
-// 2 ms; End and Home at most one sqlite3 read of all rows.
+// Targets: opening the list without criteria (the local copy, the count and
+// the first page) at most 2 x cp + 5 ms; End and Home under 5 ms; Down, PgDn
+// and PgUp under 2 ms; opening the list with a selection by status, person
+// or priority at most half of the sqlite3 read. A title search reads every
+// title the other criteria leave and has no target.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,25 +42,22 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-constexpr int kReports = 30000;
+constexpr int kSizes[] = {1000, 10000, 32767};
 constexpr const char* kProject = "BIG";
+constexpr const char* kPerson = "Tom Keller";  // one of fixwell-gen's team
 constexpr const char* kFilter = "network";
 constexpr double kKeyTargetMs = 2.0;
+constexpr double kEndTargetMs = 5.0;
 
-struct Stats {
-  double median = 0, worst = 0;
-  int runs = 0;
-};
-
-Stats Summarize(std::vector<double> ms) {
+double Median(std::vector<double> ms) {
+  if (ms.empty()) return 0;
   std::sort(ms.begin(), ms.end());
-  if (ms.empty()) return {};
-  return {ms[ms.size() / 2], ms.back(), static_cast<int>(ms.size())};
+  return ms[ms.size() / 2];
 }
 
-// Times body runs times, after prepare (untimed) each time.
-Stats Measure(int runs, const std::function<void()>& body,
-              const std::function<void()>& prepare = nullptr) {
+// The median of runs of body, after prepare (untimed) each time.
+double Measure(int runs, const std::function<void()>& body,
+               const std::function<void()>& prepare = nullptr) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
     if (prepare) prepare();
@@ -65,7 +66,7 @@ Stats Measure(int runs, const std::function<void()>& body,
     const auto stop = std::chrono::steady_clock::now();
     ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
   }
-  return Summarize(std::move(ms));
+  return Median(std::move(ms));
 }
 
 std::string Quoted(const std::string& s) {
@@ -85,12 +86,16 @@ long ReportsIn(const std::string& db) {
   return store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount();
 }
 
-// Makes the data set unless a complete one is there; returns the home.
-std::string PrepareHome(const stdfs::path& dir) {
-  const stdfs::path home = dir / "home";
-  const std::string db = (home / kProject / (std::string(kProject) + ".MDB")).string();
-  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(db) == kReports) return home.string();
-  std::cout << "Making " << kReports << " reports in " << home.string() << " ..." << std::endl;
+std::string DatabaseOf(const stdfs::path& home) {
+  return (home / kProject / (std::string(kProject) + ".MDB")).string();
+}
+
+// Makes the data set of n reports unless a complete one is there; returns
+// its home.
+stdfs::path PrepareHome(const stdfs::path& dir, int n) {
+  const stdfs::path home = dir / ("reports-" + std::to_string(n)) / "home";
+  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(DatabaseOf(home)) == n) return home;
+  std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
   stdfs::remove_all(home);
   stdfs::create_directories(home);
   const std::string tools = FIXWELL_TOOLS_DIR;
@@ -98,8 +103,8 @@ std::string PrepareHome(const stdfs::path& dir) {
         Quoted(home.string()) + " --user bench --password-stdin --project " + kProject +
         " >/dev/null");
   Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
-        kProject + " --reports " + std::to_string(kReports) + " >/dev/null");
-  return home.string();
+        kProject + " --reports " + std::to_string(n) + " --team 12 >/dev/null");
+  return home;
 }
 
 void Key(int code) {
@@ -111,45 +116,107 @@ void Press(int code, int times) {
   for (int i = 0; i < times; ++i) Key(code);
 }
 
-struct Figures {
-  int selected = 0;
-  Stats open, down, upLast, upFirst, pgDn, pgUp, end, home;
+// A selection of the dialog, from every box clear.
+struct Selection {
+  const char* name;
+  std::function<void(SelectForm&)> set;
 };
 
-// The list window's keys, each from the state the target speaks of.
-Figures MeasureList() {
-  Figures f;
+const Selection kSelections[] = {
+    {"open selecting by status",
+     [](SelectForm& s) {
+       s.chkStatus[0].SetValue(1);
+       for (int status = kNew; status <= kFailed; ++status) s.chkStatus[status].SetValue(1);
+     }},
+    {"open selecting by person",
+     [](SelectForm& s) {
+       s.chkAssignedTo.SetValue(1);
+       s.txtAssignedTo.SetText(kPerson);
+       s.chkNeedWork.SetValue(1);
+     }},
+    {"open selecting by priority",
+     [](SelectForm& s) {
+       s.chkPriority.SetValue(1);
+       s.txtPriority.SetText("2");
+     }},
+    {"open selecting by title text",
+     [](SelectForm& s) {
+       s.chkContains.SetValue(1);
+       s.txtContains.SetText(kFilter);
+     }},
+};
+constexpr std::size_t kSelectionCount = std::size(kSelections);
+constexpr std::size_t kTitleSearch = kSelectionCount - 1;  // the one without a target
+
+struct Figures {
+  int reports = 0;
+  double cp = 0, read = 0;
+  double open = 0, down = 0, pgDn = 0, pgUp = 0, end = 0, home = 0;
+  double select[kSelectionCount] = {};
+  int selected[kSelectionCount] = {};
+};
+
+// The list's operations on the open project, each from the state it needs.
+void MeasureList(Figures& f) {
+  ResetSelect();
   f.open = Measure(5, [] {
     OpenProblemList();
     ui::Refresh();
   });
-  f.selected = SelectedCount;
   const int n = SelectedCount;
-  // Down and Up with the current line on the window's last row.
   Key(ui::key::Home);
   Press(ui::key::Down, kListRows - 1);
   f.down = Measure(200, [] { Key(ui::key::Down); });
-  f.upLast = Measure(
-      200, [] { Key(ui::key::Up); }, [] { Key(ui::key::Down); });
-  // Up on the first row, which scrolls the other way.
-  Key(ui::key::Home);
-  Key(ui::key::PgDn);
-  f.upFirst = Measure(20, [] { Key(ui::key::Up); });
-  // Page by page through the middle of the list.
   const int pages = std::clamp(n / kListRows - 3, 1, 200);
   Key(ui::key::Home);
   f.pgDn = Measure(pages, [] { Key(ui::key::PgDn); });
   f.pgUp = Measure(pages, [] { Key(ui::key::PgUp); });
   f.end = Measure(
-      5, [] { Key(ui::key::End); }, [] { Key(ui::key::Home); });
+      9, [] { Key(ui::key::End); }, [] { Key(ui::key::Home); });
   f.home = Measure(
-      5, [] { Key(ui::key::Home); }, [] { Key(ui::key::End); });
+      9, [] { Key(ui::key::Home); }, [] { Key(ui::key::End); });
+  // The list opened with each selection: the copy again, then its count
+  // and first page.
+  for (std::size_t i = 0; i < kSelectionCount; ++i) {
+    ResetSelect();
+    kSelections[i].set(frmSelect);
+    f.select[i] = Measure(5, [] {
+      OpenProblemList();
+      ui::Refresh();
+    });
+    f.selected[i] = SelectedCount;
+  }
+  ResetSelect();
+}
+
+Figures MeasureSize(const stdfs::path& dir, int n) {
+  const stdfs::path home = PrepareHome(dir, n);
+  const std::string db = DatabaseOf(home);
+  const std::string copy = (dir / "cp-copy.tmp").string();
+  Figures f;
+  f.reports = n;
+  f.cp = Measure(9, [&] { Shell("cp " + Quoted(db) + " " + Quoted(copy)); });
+  stdfs::remove(copy);
+  f.read =
+      Measure(5, [&] { Shell("sqlite3 " + Quoted(db) + " 'SELECT * FROM PR_Data' >/dev/null"); });
+
+  ResetProgramState();
+  ui::ScriptDriver script;
+  ui::Attach(script);
+  SetHome(home.string());
+  CurrentUser = "bench";
+  SetCurrentProject(kProject);
+  // The local copy lands in the current folder, as the program's does.
+  stdfs::current_path(dir);
+  MeasureList(f);
+  CloseLocalCopy();
+  ui::Detach();
   return f;
 }
 
-std::string Ms(double ms) {
+std::string Fixed(double v, int decimals = 3) {
   char s[32];
-  std::snprintf(s, sizeof s, "%9.3f", ms);
+  std::snprintf(s, sizeof s, "%.*f", decimals, v);
   return s;
 }
 
@@ -158,96 +225,89 @@ std::string Padded(std::string s, std::size_t width) {
   return s;
 }
 
-// One operation: what, then median, worst and whether the target is met for
-// the whole list and for the filtered one, then the target.
-void Row(const std::string& what, const Stats& a, bool metA, const Stats& b, bool metB,
-         const std::string& target) {
-  std::cout << Padded(what, 30) << Ms(a.median) << Ms(a.worst) << "  "
-            << Padded(metA ? "ok" : "OVER", 6) << Ms(b.median) << Ms(b.worst) << "  "
-            << Padded(metB ? "ok" : "OVER", 6) << target << "\n";
+constexpr std::size_t kLabel = 34, kCell = 26;
+
+// A figure and the target it is held to: "12.345 <= 25.000 ok".
+std::string Cell(double ms, double target, bool strict = false) {
+  const bool met = strict ? ms < target : ms <= target;
+  return Fixed(ms) + (strict ? " < " : " <= ") + Fixed(target) + (met ? " ok" : " OVER");
 }
 
-std::string Ratio(double a, double b) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%9.2f", b > 0 ? a / b : 0.0);
-  return s;
+void PrintRow(const std::string& label, const std::vector<Figures>& all,
+              const std::function<std::string(const Figures&)>& cell) {
+  std::cout << Padded(label, kLabel);
+  for (const Figures& f : all) std::cout << Padded(cell(f), kCell);
+  std::cout << "\n";
 }
 
-int Run(const stdfs::path& dir) {
-  const std::string home = PrepareHome(dir);
-  const std::string db = home + "/" + kProject + "/" + kProject + ".MDB";
-  const std::string copy = (dir / "cp-copy.tmp").string();
+void Print(const std::vector<Figures>& all) {
+  std::cout << "\nProblem list: medians in ms, each against its target\n\n";
+  PrintRow("", all, [](const Figures& f) { return std::to_string(f.reports) + " reports"; });
+  PrintRow("cp of the database file", all, [](const Figures& f) { return Fixed(f.cp); });
+  PrintRow("sqlite3 read of all rows", all, [](const Figures& f) { return Fixed(f.read); });
+  std::cout << "\n";
+  PrintRow("open the list (copy, count, page)", all,
+           [](const Figures& f) { return Cell(f.open, 2 * f.cp + 5); });
+  PrintRow("Down on the last row", all,
+           [](const Figures& f) { return Cell(f.down, kKeyTargetMs, true); });
+  PrintRow("PgDn", all, [](const Figures& f) { return Cell(f.pgDn, kKeyTargetMs, true); });
+  PrintRow("PgUp", all, [](const Figures& f) { return Cell(f.pgUp, kKeyTargetMs, true); });
+  PrintRow("End", all, [](const Figures& f) { return Cell(f.end, kEndTargetMs, true); });
+  PrintRow("Home", all, [](const Figures& f) { return Cell(f.home, kEndTargetMs, true); });
+  for (std::size_t i = 0; i < kSelectionCount; ++i) {
+    PrintRow(kSelections[i].name, all, [i](const Figures& f) {
+      if (i == kTitleSearch) return Fixed(f.select[i]) + " (no target)";
+      return Cell(f.select[i], f.read / 2);
+    });
+  }
+  std::cout << "\nreports selected\n";
+  for (std::size_t i = 0; i < kSelectionCount; ++i) {
+    PrintRow(std::string("  ") + kSelections[i].name, all,
+             [i](const Figures& f) { return std::to_string(f.selected[i]); });
+  }
+  std::cout
+      << "\nEach selection opens the list (the local copy, the count, the first page);\n"
+         "the person is "
+      << kPerson
+      << " (needing work), the statuses New to Failed, the priority 2 or\nhigher, the title text \""
+      << kFilter << "\".\n";
+}
 
-  // The plain costs of the file.
-  const Stats cp = Measure(5, [&] { Shell("cp " + Quoted(db) + " " + Quoted(copy)); });
-  stdfs::remove(copy);
-  const Stats read =
-      Measure(5, [&] { Shell("sqlite3 " + Quoted(db) + " 'SELECT * FROM PR_Data' >/dev/null"); });
-  const double baseline = cp.median + read.median;
-
-  ResetProgramState();
-  ui::ScriptDriver script;
-  ui::Attach(script);
-  SetHome(home);
-  CurrentUser = "bench";
-  SetCurrentProject(kProject);
-  // The local copy lands in the current folder, as the program's does.
-  stdfs::current_path(dir);
-
-  const Figures all = MeasureList();
-  frmSelect.chkContains.SetValue(1);
-  frmSelect.txtContains.SetText(kFilter);
-  const Figures some = MeasureList();
-  CloseLocalCopy();
-  ui::Detach();
-
-  std::cout << "\nProblem list of " << kReports << " reports (" << db << ")\n"
-            << "times in ms: median and worst of the runs\n\n"
-            << Padded("cp of the database file", 30) << Ms(cp.median) << Ms(cp.worst) << "\n"
-            << Padded("sqlite3 read of all rows", 30) << Ms(read.median) << Ms(read.worst) << "\n\n"
-            << Padded("", 30) << Padded("whole list", 26)
-            << Padded("title has \"" + std::string(kFilter) + "\"", 26) << "target\n"
-            << Padded("", 30) << Padded(std::to_string(all.selected) + " reports", 26)
-            << Padded(std::to_string(some.selected) + " reports", 26) << "\n"
-            << Padded("", 30) << Padded("   median    worst", 26) << "   median    worst\n";
-  auto key = [](const Stats& s) { return s.median < kKeyTargetMs; };
-  auto full = [&](const Stats& s) { return s.median <= read.median; };
-  Row("open the list", all.open, all.open.median <= 2 * baseline, some.open,
-      some.open.median <= 2 * baseline, "<= 2 x (cp + read)");
-  Row("Down on the last row", all.down, key(all.down), some.down, key(some.down), "< 2 ms");
-  Row("Up on the last row", all.upLast, key(all.upLast), some.upLast, key(some.upLast), "< 2 ms");
-  Row("Up on the first row", all.upFirst, key(all.upFirst), some.upFirst, key(some.upFirst),
-      "< 2 ms");
-  Row("PgDn", all.pgDn, key(all.pgDn), some.pgDn, key(some.pgDn), "< 2 ms");
-  Row("PgUp", all.pgUp, key(all.pgUp), some.pgUp, key(some.pgUp), "< 2 ms");
-  Row("End", all.end, full(all.end), some.end, full(some.end), "<= read");
-  Row("Home", all.home, full(all.home), some.home, full(some.home), "<= read");
-  std::cout << "\n"
-            << Padded("ratios of the medians", 30) << Padded("whole list", 26)
-            << Padded("title filter", 26) << "target\n"
-            << Padded("open / (cp + read)", 30) << Padded(Ratio(all.open.median, baseline), 26)
-            << Padded(Ratio(some.open.median, baseline), 26) << "<= 2\n"
-            << Padded("End / read", 30) << Padded(Ratio(all.end.median, read.median), 26)
-            << Padded(Ratio(some.end.median, read.median), 26) << "<= 1\n"
-            << Padded("Home / read", 30) << Padded(Ratio(all.home.median, read.median), 26)
-            << Padded(Ratio(some.home.median, read.median), 26) << "<= 1\n";
-  return 0;
+int Usage(int status) {
+  std::cout << "Usage: bench_list [--reports N] [DIR]\n"
+               "Measures the problem list on generated projects of N reports (1 to 32767;\n"
+               "default: 1000, 10000 and 32767) kept in DIR (default: the temporary\n"
+               "folder's fixwell-bench-list).\n";
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "--help" || argv[1][0] == '-'))) {
-    std::cout << "Usage: bench_list [DIR]\n"
-                 "Measures the problem list on 30,000 generated reports kept in DIR/home\n"
-                 "(default: the temporary folder's fixwell-bench-list).\n";
-    return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
+  std::vector<int> sizes(std::begin(kSizes), std::end(kSizes));
+  std::string dirArg;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") return Usage(0);
+    if (arg == "--reports" && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || n < 1 || n > kMaxReports) return Usage(2);
+      sizes = {static_cast<int>(n)};
+    } else if (!arg.empty() && arg[0] != '-' && dirArg.empty()) {
+      dirArg = arg;
+    } else {
+      return Usage(2);
+    }
   }
   try {
     const stdfs::path dir = stdfs::absolute(
-        argc == 2 ? stdfs::path(argv[1]) : stdfs::temp_directory_path() / "fixwell-bench-list");
+        dirArg.empty() ? stdfs::temp_directory_path() / "fixwell-bench-list" : stdfs::path(dirArg));
     stdfs::create_directories(dir);
-    return Run(dir);
+    std::vector<Figures> all;
+    for (const int n : sizes) all.push_back(MeasureSize(dir, n));
+    Print(all);
+    return 0;
   } catch (const std::exception& e) {
     std::cerr << "bench_list: " << e.what() << "\n";
   } catch (const ui::ProgramEnd& end) {

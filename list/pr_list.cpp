@@ -10,11 +10,21 @@
 //   3. The scroll bar's value is CurrentPosition. Writing it raises the
 //      bar's Change at once; ScrollGuard, raised while the model writes,
 //      makes that handler ignore it.
+//
+// The cost follows what the list shows. The table store tests the criteria
+// it can (StoredCriteria, term for term the checks of MatchesSelection), so
+// the count is the database's and a step passes over the rows they refuse
+// without reading them; only "contains", which folds every letter and may
+// read the text files, is tested here, on the rows the store leaves, reading
+// only the columns it looks at. An end of the list nearer than the current
+// place is reached in one move, so Home and End cost a page.
 #include "list/pr_list.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "list/problist.h"
 #include "list/select.h"
@@ -74,6 +84,44 @@ bool IsAssignedTo(const PrRecord& r, const std::string& name, bool needWork) {
          (verifier && r.VDate == 0);
 }
 
+// IsAssignedTo as a filter of the store.
+store::Filter AssignedTo(const std::string& name, bool needWork) {
+  using store::AllOf, store::Equal;
+  const store::Value noDate = 0.0;
+  std::vector<store::Filter> roles;
+  if (!needWork) {
+    roles = {Equal("Investigator", name), Equal("Resolver", name), Equal("Verifier", name)};
+  } else {
+    roles = {AllOf({Equal("Investigator", name), Equal("IDate", noDate), Equal("RDate", noDate)}),
+             AllOf({Equal("Resolver", name), Equal("RDate", noDate)}),
+             AllOf({Equal("Verifier", name), Equal("VDate", noDate)})};
+  }
+  return AllOf({store::NotEqual("Status", std::int64_t{kClosed}), store::AnyOf(std::move(roles))});
+}
+
+// The criteria of MatchesSelection the store tests, as its filter: a row
+// passes exactly when the first five checks there pass.
+store::Filter StoredCriteria() {
+  const SelectForm& s = frmSelect;
+  std::vector<store::Filter> all;
+  if (s.chkStatus[0].Value() != 0) {
+    std::vector<store::Value> ticked;
+    for (int status = kNew; status <= kClosed; ++status) {
+      if (s.chkStatus[status].Value() != 0) ticked.emplace_back(std::int64_t{status});
+    }
+    all.push_back(store::OneOf("Status", std::move(ticked)));
+  }
+  if (s.chkAssignedTo.Value() != 0) {
+    all.push_back(AssignedTo(s.txtAssignedTo.Text(), s.chkNeedWork.Value() != 0));
+  }
+  if (s.chkOrigBy.Value() != 0) all.push_back(store::Equal("Originator", s.txtOrigBy.Text()));
+  if (s.chkPriority.Value() != 0) {
+    all.push_back(store::AtMost("Priority", NumberValue(s.txtPriority.Text())));
+  }
+  if (s.chkType.Value() != 0) all.push_back(store::Equal("PType", s.txtType.Text()));
+  return store::AllOf(std::move(all));
+}
+
 bool ContainsSearchString(const std::string& wanted) {
   const std::u32string needle = text::FoldCase(wanted);
   if (text::ContainsFolded(ProblemRecord.Title, needle)) return true;
@@ -84,6 +132,78 @@ bool ContainsSearchString(const std::string& wanted) {
     if (text::ContainsFolded(*t, needle)) return true;
   }
   return false;
+}
+
+// The criteria the store cannot test, checked row by row: "contains", which
+// folds every letter and may read the report's text file. An empty search
+// string is in every report.
+bool HasRowCriteria() {
+  return frmSelect.chkContains.Value() != 0 && !frmSelect.txtContains.Text().empty();
+}
+
+bool PassesRowCriteria() {
+  return frmSelect.chkContains.Value() == 0 || ContainsSearchString(frmSelect.txtContains.Text());
+}
+
+// The columns PassesRowCriteria reads: the title, and the number whose text
+// file "or in text" searches.
+constexpr std::array<std::size_t, 2> kRowTestColumns{store::FieldIndex(kPrColumns, "Number"),
+                                                     store::FieldIndex(kPrColumns, "Title")};
+
+static_assert(kRowTestColumns[0] < kPrColumns.size() && kRowTestColumns[1] < kPrColumns.size());
+
+void ReadRowTestColumns() {
+  store::ReadRow(kPrColumns, ReportTable->Peek(), ProblemRecord, kRowTestColumns);
+}
+
+// Hands the selection, as the dialog holds it now, to the store; true when
+// the rows the store passes must still be tested here.
+bool FollowSelection() {
+  static const std::vector<std::string> rowTestNames{kPrColumns[kRowTestColumns[0]].name,
+                                                     kPrColumns[kRowTestColumns[1]].name};
+  ReportTable->SetFilter(StoredCriteria());
+  const bool rowTest = HasRowCriteria();
+  ReportTable->SetStepColumns(rowTest ? rowTestNames : std::vector<std::string>{});
+  return rowTest;
+}
+
+constexpr store::Table::Bookmark kStartMark{0, -1}, kEndMark{0, 1};
+
+// Moves the cursor to the next selected report in the direction given, or
+// to that end of the table; the report it stops on is read whole.
+void StepToSelected(bool forward) {
+  const bool rowTest = FollowSelection();
+  for (;;) {
+    if (forward) {
+      ReportTable->MoveNext();
+    } else {
+      ReportTable->MovePrevious();
+    }
+    if (forward ? ReportTable->AtEOF() : ReportTable->AtBOF()) return;
+    if (!rowTest) break;
+    ReadRowTestColumns();
+    if (PassesRowCriteria()) break;
+  }
+  ReadCurrentReport();
+}
+
+// An end of the list nearer to the target than the current place is
+// reached in one move of the cursor, the rest in steps from there.
+void StartAtNearerEnd(ListPosition target) {
+  if (!ReportTable) return;
+  const ListPosition end = SelectedCount + 1;
+  const ListPosition fromHere = std::abs(target - CurrentPosition);
+  if (target < fromHere && target <= end - target) {
+    ReportTable->GoTo(kStartMark);
+    CurrentPosition = 0;
+  } else if (end - target < fromHere) {
+    ReportTable->GoTo(kEndMark);
+    CurrentPosition = end;
+  } else {
+    return;
+  }
+  const GuardRaise guard;
+  if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
 }
 
 // The index a sort key names; a key that names none sorts by number.
@@ -165,10 +285,15 @@ void ApplySortKey() {
 ListPosition CountSelected() {
   if (!ReportTable) return 0;
   ListPosition count = 0;
-  for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
-    ReadCurrentReport();
-    if (MatchesSelection()) ++count;
+  if (!FollowSelection()) {
+    count = static_cast<ListPosition>(ReportTable->CountPassing());
+  } else {
+    for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
+      ReadRowTestColumns();
+      if (PassesRowCriteria()) ++count;
+    }
   }
+  ReportTable->GoTo(kEndMark);
   return count;
 }
 
@@ -190,14 +315,12 @@ bool MatchesSelection() {
     return false;
   }
   if (s.chkType.Value() != 0 && !text::CollateEqual(s.txtType.Text(), r.PType)) return false;
-  if (s.chkContains.Value() != 0 && !ContainsSearchString(s.txtContains.Text())) return false;
-  return true;
+  return PassesRowCriteria();
 }
 
 void FirstSelected() {
   if (!ReportTable) return;
-  ReportTable->MoveFirst();
-  ReportTable->MovePrevious();
+  ReportTable->GoTo(kStartMark);
   CurrentPosition = 0;
   NextSelected();
 }
@@ -207,12 +330,7 @@ void NextSelected() {
   ++CurrentPosition;
   const GuardRaise guard;
   if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
-  for (;;) {
-    ReportTable->MoveNext();
-    if (ReportTable->AtEOF()) return;
-    ReadCurrentReport();
-    if (MatchesSelection()) return;
-  }
+  StepToSelected(true);
 }
 
 void PreviousSelected() {
@@ -220,19 +338,16 @@ void PreviousSelected() {
   --CurrentPosition;
   const GuardRaise guard;
   if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
-  for (;;) {
-    ReportTable->MovePrevious();
-    if (ReportTable->AtBOF()) return;
-    ReadCurrentReport();
-    if (MatchesSelection()) return;
-  }
+  StepToSelected(false);
 }
 
 // Position 0 is a real place too (Start Of List current), so a target of 0
-// steps back to it. The ends of the table stop the steps whatever the count
-// says, so a list gone stale never walks past them.
+// steps back to it. The walk starts at the nearer end when that is nearer
+// than the current place. The ends of the table stop the steps whatever the
+// count says, so a list gone stale never walks past them.
 void MoveToPosition(ListPosition& target) {
   target = std::clamp(target, 0, SelectedCount + 1);
+  StartAtNearerEnd(target);
   while (CurrentPosition < target && !AtEnd()) NextSelected();
   while (CurrentPosition > target && !AtStart()) PreviousSelected();
 }
@@ -280,7 +395,7 @@ void ShowListPage(ListPosition& top, ListPosition& target) {
   if (startShown) {
     top = 0;
     SetLine(0, kStartOfList);
-    marks[0] = {0, -1};
+    marks[0] = kStartMark;
     FirstSelected();
   } else {
     MoveToPosition(top);

@@ -1,7 +1,8 @@
 // The problem list model: the reports of the current project that pass the
 // selection, in the order of the sort key, walked on the report table (PR_Data
 // of this workstation's local copy of the project database). There is no
-// array of reports: counts and steps read the table record by record.
+// array of reports: the table store counts them and the steps move its
+// cursor, past the reports the selection leaves out.
 #pragma once
 
 #include <string>

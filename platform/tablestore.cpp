@@ -22,10 +22,18 @@
 // two precise index searches, the rest of the equal keys (key = k and rowid
 // past r) and then the keys beyond (key past k), because SQLite searches an
 // index for a row value (k, rowid) only by its first column.
+//
+// A filter adds its condition to every statement of the cursor, its values
+// bound after the key and the rowid, and keeps the walk on the order's index
+// (INDEXED BY), so that a step costs the rows it passes over, never a sort of
+// the whole table. Step columns narrow what the statements select; Read()
+// then fetches the rest of the current row by its rowid.
 #include "platform/tablestore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -55,6 +63,10 @@ class Statement {
   sqlite3_stmt* get() const { return stmt_; }
   sqlite3_stmt** out() { return &stmt_; }
   explicit operator bool() const { return stmt_ != nullptr; }
+  void Reset() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+  }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -342,18 +354,217 @@ Error::Error(std::string filePath, std::string what)
       path(std::move(filePath)),
       description(std::move(what)) {}
 
+bool Filter::PassesEveryRow() const {
+  if (op != Op::AllOf) return false;
+  return std::all_of(parts.begin(), parts.end(),
+                     [](const Filter& f) { return f.PassesEveryRow(); });
+}
+
+namespace {
+
+Filter Comparison(Filter::Op op, std::string column, Value value) {
+  Filter f;
+  f.op = op;
+  f.column = std::move(column);
+  f.values.push_back(std::move(value));
+  return f;
+}
+
+Filter Group(Filter::Op op, std::vector<Filter> parts) {
+  Filter f;
+  f.op = op;
+  f.parts = std::move(parts);
+  return f;
+}
+
+}  // namespace
+
+Filter Equal(std::string column, Value value) {
+  return Comparison(Filter::Op::Equal, std::move(column), std::move(value));
+}
+Filter NotEqual(std::string column, Value value) {
+  return Comparison(Filter::Op::NotEqual, std::move(column), std::move(value));
+}
+Filter AtMost(std::string column, Value value) {
+  return Comparison(Filter::Op::AtMost, std::move(column), std::move(value));
+}
+Filter AtLeast(std::string column, Value value) {
+  return Comparison(Filter::Op::AtLeast, std::move(column), std::move(value));
+}
+Filter OneOf(std::string column, std::vector<Value> values) {
+  Filter f;
+  f.op = Filter::Op::OneOf;
+  f.column = std::move(column);
+  f.values = std::move(values);
+  return f;
+}
+Filter AllOf(std::vector<Filter> parts) {
+  return Group(Filter::Op::AllOf, std::move(parts));
+}
+Filter AnyOf(std::vector<Filter> parts) {
+  return Group(Filter::Op::AnyOf, std::move(parts));
+}
+
+namespace {
+
+// The cursor's statements bind the key and the rowid as ?1 and ?2; a filter's
+// values follow them.
+constexpr int kFirstFilterParameter = 3;
+
+// A filter as an SQL condition with its values, bound from
+// kFirstFilterParameter on. Errors carry no path; the table adds its own.
+struct FilterSql {
+  std::string condition;
+  std::vector<Value> values;
+};
+
+class FilterCompiler {
+ public:
+  explicit FilterCompiler(const TableDef& def) : def_(def) {}
+
+  FilterSql Compile(const Filter& filter) {
+    FilterSql out;
+    out.condition = Condition(filter);
+    out.values = std::move(values_);
+    return out;
+  }
+
+ private:
+  std::string Condition(const Filter& f) {
+    switch (f.op) {
+      case Filter::Op::AllOf:
+        return Joined(f.parts, " AND ", "1");
+      case Filter::Op::AnyOf:
+        return Joined(f.parts, " OR ", "0");
+      case Filter::Op::OneOf:
+        return OneOf(f);
+      default:
+        if (f.values.size() != 1) {
+          throw Error("", "A comparison on " + f.column + " needs exactly one value.");
+        }
+        return Compare(f.op, ColumnOf(f.column), f.values[0]);
+    }
+  }
+
+  std::string Joined(const std::vector<Filter>& parts, const char* with, const char* ofNone) {
+    if (parts.empty()) return ofNone;
+    std::string sql = "(";
+    for (std::size_t i = 0; i < parts.size(); ++i) sql += (i ? with : "") + Condition(parts[i]);
+    return sql + ")";
+  }
+
+  std::string OneOf(const Filter& f) {
+    const Column& column = ColumnOf(f.column);
+    if (f.values.empty()) return "0";
+    if (column.type == Type::Text) {
+      std::string sql = "(";
+      for (std::size_t i = 0; i < f.values.size(); ++i) {
+        sql += (i ? " OR " : "") + Compare(Filter::Op::Equal, column, f.values[i]);
+      }
+      return sql + ")";
+    }
+    std::string sql = Quote(column.name) + " IN (";
+    for (std::size_t i = 0; i < f.values.size(); ++i) {
+      sql += (i ? ", " : "") + Parameter(NumberFor(column, f.values[i]));
+    }
+    return sql + ")";
+  }
+
+  std::string Compare(Filter::Op op, const Column& column, const Value& v) {
+    if (column.type == Type::Text) return CompareText(op, column, v);
+    const std::string c = Quote(column.name), p = Parameter(NumberFor(column, v));
+    switch (op) {
+      case Filter::Op::Equal:
+        return c + " = " + p;
+      case Filter::Op::NotEqual:
+        return c + " <> " + p;
+      case Filter::Op::AtMost:
+        return c + " <= " + p;
+      default:
+        return c + " >= " + p;
+    }
+  }
+
+  // The value as the cursor reads it is the stored text cut or padded to the
+  // width; with trailing blanks ignored that is the first width characters
+  // without their trailing blanks, and NULL reads as blanks. An equal value
+  // starts with the one sought, which two plain comparisons test quickly, so
+  // the exact test runs only on the few rows that pass them.
+  std::string CompareText(Filter::Op op, const Column& column, const Value& v) {
+    const auto* s = std::get_if<std::string>(&v);
+    if (!s) throw Error("", "The value for " + column.name + " must be text, not a number.");
+    const std::string wanted = text::TrimRight(*s);
+    const std::string c = Quote(column.name);
+    const std::string read =
+        "rtrim(substr(coalesce(" + c + ", ''), 1, " + std::to_string(column.width) + "), ' ')";
+    const std::string p = Parameter(wanted);
+    switch (op) {
+      case Filter::Op::AtMost:
+        return read + " <= " + p + " COLLATE NOCASE";
+      case Filter::Op::AtLeast:
+        return read + " >= " + p + " COLLATE NOCASE";
+      default:
+        break;
+    }
+    std::string equal = read + " = " + p + " COLLATE NOCASE";
+    if (!wanted.empty()) {
+      // No UTF-8 text holds the byte FF, so every text that starts with the
+      // value sorts below the value and FF.
+      const std::string past = Parameter(wanted + "\xFF");
+      equal = "(" + c + " >= " + p + " COLLATE NOCASE AND " + c + " < " + past +
+              " COLLATE NOCASE AND " + equal + ")";
+    }
+    return op == Filter::Op::NotEqual ? "NOT " + equal : equal;
+  }
+
+  const Column& ColumnOf(const std::string& name) const {
+    const int i = def_.ColumnIndex(name);
+    if (i < 0) throw Error("", "The table " + def_.name + " has no column " + name + ".");
+    return def_.columns[static_cast<std::size_t>(i)];
+  }
+
+  static const Value& NumberFor(const Column& column, const Value& v) {
+    if (std::holds_alternative<std::string>(v)) {
+      throw Error("", "The value for " + column.name + " must be a number, not text.");
+    }
+    return v;
+  }
+
+  std::string Parameter(Value v) {
+    values_.push_back(std::move(v));
+    return "?" + std::to_string(kFirstFilterParameter + static_cast<int>(values_.size()) - 1);
+  }
+
+  const TableDef& def_;
+  std::vector<Value> values_;
+};
+
+}  // namespace
+
 // The statements of one order of the cursor. For the rowid order only
 // first, last, after and before are used (on rowid alone).
 struct Order {
   std::string index;  // "" for insertion order
   int column = -1;    // the key column, -1 for rowid
   Statement first, last, equalAfter, after, equalBefore, before;
+  // The table columns the statements select after the rowid, and where the
+  // key stands among the statement's columns; set when the first is prepared.
+  std::vector<int> columns;
+  int keyAt = 0;
+
+  void Forget() {
+    for (Statement* stmt : {&first, &last, &equalAfter, &after, &equalBefore, &before}) {
+      stmt->Reset();
+    }
+    columns.clear();
+  }
 };
 
 struct Table::Impl {
   Impl(std::unique_ptr<Connection> c, TableDef d, Access a)
       : conn(std::move(c)), def(std::move(d)), access(a) {
     Registry().push_back(this);
+    for (std::size_t i = 0; i < def.columns.size(); ++i) allColumns.push_back(static_cast<int>(i));
   }
   ~Impl() {
     auto& all = Registry();
@@ -383,10 +594,20 @@ struct Table::Impl {
   std::map<std::string, Order> orders;
   Order* order = nullptr;
 
+  // The filter and the step columns (all when empty). A change of either
+  // makes every statement of the cursor anew.
+  Filter filter;
+  FilterSql filterSql;  // no condition when the filter passes every row
+  std::vector<int> stepColumns;
+  std::vector<std::string> stepColumnNames;  // as last given
+  std::vector<int> allColumns;               // 0, 1, ... for every column of def
+
   // The position (invariant 1). bof and eof are both set on an empty table.
+  // A row read by a move with step columns is not whole until Read().
   bool bof = true, eof = true;
   std::int64_t rowid = 0;
   Row row;
+  bool whole = true;
   std::optional<Value> rawKey;
 
   // The stepping statement (invariants 2 and 3).
@@ -396,7 +617,7 @@ struct Table::Impl {
   sqlite3_stmt* stepping = nullptr;
   std::optional<Value> anchorKey;
 
-  Statement insert, update, remove, count, dataVersion, byRowid;
+  Statement insert, update, remove, count, dataVersion, byRowid, countPassing;
   long cachedCount = -1;
   std::int64_t countVersion = 0;
   bool inWrite = false;
@@ -425,29 +646,83 @@ struct Table::Impl {
     return it->second;
   }
 
+  bool Filtered() const { return !filterSql.condition.empty(); }
+
+  // Drops the prepared statements of the cursor, after its filter or step
+  // columns changed; the next move seeks again.
+  void ForgetStatements() {
+    CloseStepping();
+    for (auto& [name, o] : orders) o.Forget();
+    countPassing.Reset();
+  }
+
+  // The columns the cursor's statements select: the step columns and the
+  // key, or every column.
+  std::vector<int> StepColumns() const {
+    if (stepColumns.empty()) return allColumns;
+    std::vector<int> columns = stepColumns;
+    if (order->column >= 0 &&
+        std::find(columns.begin(), columns.end(), order->column) == columns.end()) {
+      columns.push_back(order->column);
+    }
+    return columns;
+  }
+
+  // A filtered walk keeps to the order's index (or the table itself for
+  // insertion order), so that each step finds the next passing row in
+  // order instead of sorting every passing row first.
+  std::string Source() const {
+    std::string from = " FROM " + Quote(def.name);
+    if (!Filtered()) return from;
+    return from + (order->column < 0 ? " NOT INDEXED" : " INDEXED BY " + Quote(order->index));
+  }
+
+  std::string Where(const std::string& condition) const {
+    if (!Filtered()) return condition.empty() ? "" : " WHERE " + condition;
+    const std::string& f = filterSql.condition;
+    return " WHERE " + (condition.empty() ? f : condition + " AND " + f);
+  }
+
+  void BindFilter(sqlite3_stmt* stmt) const {
+    for (std::size_t i = 0; i < filterSql.values.size(); ++i) {
+      Bind(stmt, kFirstFilterParameter + static_cast<int>(i), filterSql.values[i]);
+    }
+  }
+
   // Prepares the statements of the current order on first use.
   sqlite3_stmt* Get(Statement Order::*which) {
     Statement& stmt = order->*which;
     if (stmt) return stmt.get();
+    if (order->columns.empty()) {
+      order->columns = StepColumns();
+      const auto key = std::find(order->columns.begin(), order->columns.end(), order->column);
+      order->keyAt = static_cast<int>(key - order->columns.begin()) + 1;
+    }
     const std::string k = KeyName();
     const bool byRowidOnly = order->column < 0;
-    std::string sql = select;
+    std::string condition, orderBy;
     if (which == &Order::first) {
-      sql += byRowidOnly ? " ORDER BY rowid" : " ORDER BY " + k + ", rowid";
+      orderBy = byRowidOnly ? "rowid" : k + ", rowid";
     } else if (which == &Order::last) {
-      sql += byRowidOnly ? " ORDER BY rowid DESC" : " ORDER BY " + k + " DESC, rowid DESC";
+      orderBy = byRowidOnly ? "rowid DESC" : k + " DESC, rowid DESC";
     } else if (which == &Order::equalAfter) {
-      sql += " WHERE " + k + " = ?1 AND rowid > ?2 ORDER BY rowid";
+      condition = k + " = ?1 AND rowid > ?2";
+      orderBy = "rowid";
     } else if (which == &Order::equalBefore) {
-      sql += " WHERE " + k + " = ?1 AND rowid < ?2 ORDER BY rowid DESC";
+      condition = k + " = ?1 AND rowid < ?2";
+      orderBy = "rowid DESC";
     } else if (which == &Order::after) {
-      sql += byRowidOnly ? " WHERE rowid > ?1 ORDER BY rowid"
-                         : " WHERE " + k + " > ?1 ORDER BY " + k + ", rowid";
+      condition = byRowidOnly ? "rowid > ?1" : k + " > ?1";
+      orderBy = byRowidOnly ? "rowid" : k + ", rowid";
     } else {
-      sql += byRowidOnly ? " WHERE rowid < ?1 ORDER BY rowid DESC"
-                         : " WHERE " + k + " < ?1 ORDER BY " + k + " DESC, rowid DESC";
+      condition = byRowidOnly ? "rowid < ?1" : k + " < ?1";
+      orderBy = byRowidOnly ? "rowid DESC" : k + " DESC, rowid DESC";
     }
+    std::string sql = "SELECT rowid";
+    for (const int c : order->columns) sql += ", " + Quote(def.columns[c].name);
+    sql += Source() + Where(condition) + " ORDER BY " + orderBy;
     conn->Prepare(stmt, sql);
+    BindFilter(stmt.get());
     return stmt.get();
   }
 
@@ -480,44 +755,52 @@ struct Table::Impl {
     }
   }
 
-  // Makes the row under a statement current. Text is shown at its width even
-  // when a row was stored by other means.
-  void Load(sqlite3_stmt* stmt) {
+  // Makes the row under a statement current: the table columns it selects
+  // after the rowid, the key among them at keyAt. Text is shown at its width
+  // even when a row was stored by other means.
+  void Load(sqlite3_stmt* stmt, const std::vector<int>& columns, int keyAt) {
     rowid = sqlite3_column_int64(stmt, 0);
     row.values.resize(def.columns.size());
-    for (std::size_t i = 0; i < def.columns.size(); ++i) {
-      const int c = static_cast<int>(i) + 1;
-      Value& v = row.values[i];
-      switch (def.columns[i].type) {
-        case Type::Int16:
-        case Type::Int32:
-          v = static_cast<std::int64_t>(sqlite3_column_int64(stmt, c));
-          break;
-        case Type::Double:
-          v = sqlite3_column_double(stmt, c);
-          break;
-        case Type::Text: {
-          const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-          const std::string_view s(p ? p : "",
-                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
-          const int width = def.columns[i].width;
-          auto* held = std::get_if<std::string>(&v);
-          if (!held) held = &v.emplace<std::string>();
-          if (CharacterCount(s) == width) {
-            held->assign(s);
-          } else {
-            *held = text::PadRight(s, width);
-          }
-          break;
-        }
-      }
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      LoadColumn(stmt, static_cast<int>(j) + 1, static_cast<std::size_t>(columns[j]));
     }
+    whole = columns.size() == def.columns.size();
     if (order->column < 0) {
       rawKey = Value(rowid);
     } else {
-      rawKey = ColumnValue(stmt, order->column + 1);
+      rawKey = ColumnValue(stmt, keyAt);
     }
     bof = eof = false;
+  }
+
+  // Every column, as the statements by rowid select them.
+  void LoadWhole(sqlite3_stmt* stmt) { Load(stmt, allColumns, order->column + 1); }
+
+  void LoadColumn(sqlite3_stmt* stmt, int c, std::size_t i) {
+    Value& v = row.values[i];
+    switch (def.columns[i].type) {
+      case Type::Int16:
+      case Type::Int32:
+        v = static_cast<std::int64_t>(sqlite3_column_int64(stmt, c));
+        break;
+      case Type::Double:
+        v = sqlite3_column_double(stmt, c);
+        break;
+      case Type::Text: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        const std::string_view s(p ? p : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+        const int width = def.columns[i].width;
+        auto* held = std::get_if<std::string>(&v);
+        if (!held) held = &v.emplace<std::string>();
+        if (CharacterCount(s) == width) {
+          held->assign(s);
+        } else {
+          *held = text::PadRight(s, width);
+        }
+        break;
+      }
+    }
   }
 
   // Steps the stepping statement, moving to the next phase of a seek when
@@ -525,7 +808,7 @@ struct Table::Impl {
   bool Advance() {
     while (stepping) {
       if (conn->Step(stepping)) {
-        Load(stepping);
+        Load(stepping, order->columns, order->keyAt);
         return true;
       }
       sqlite3_reset(stepping);
@@ -571,11 +854,20 @@ struct Table::Impl {
     bof = eof = true;
   }
 
+  // No row was found in the direction of a move from an end: both ends on a
+  // table without rows (or unfiltered, as before), else the end it heads for.
+  void SetPastEnd(bool fwd) {
+    if (!Filtered() || CountAll() == 0) return SetEmpty();
+    CloseStepping();
+    bof = !fwd;
+    eof = fwd;
+  }
+
   void Step(bool fwd) {
     if (!exists) return SetEmpty();
     if (fwd ? eof && !bof : bof && !eof) return;
     if (!OnRow()) {
-      if (!StartFull(fwd)) SetEmpty();
+      if (!StartFull(fwd)) SetPastEnd(fwd);
       return;
     }
     const bool moved = (stepping && forward == fwd) ? Advance() : SeekFrom(fwd, rawKey, rowid);
@@ -679,15 +971,38 @@ struct Table::Impl {
   void Reload() {
     CloseStepping();
     if (!OnRow()) return;
-    conn->Prepare(byRowid, select + " WHERE rowid = ?1");
-    sqlite3_bind_int64(byRowid.get(), 1, rowid);
-    const bool found = conn->Step(byRowid.get());
-    if (found) Load(byRowid.get());
-    sqlite3_reset(byRowid.get());
-    if (!found) {
+    if (!ReadByRowid()) {
       bof = false;
       eof = true;
     }
+  }
+
+  // Reads the whole current row again by its rowid; false when it is gone.
+  bool ReadByRowid() {
+    conn->Prepare(byRowid, select + " WHERE rowid = ?1");
+    sqlite3_bind_int64(byRowid.get(), 1, rowid);
+    const bool found = conn->Step(byRowid.get());
+    if (found) LoadWhole(byRowid.get());
+    sqlite3_reset(byRowid.get());
+    return found;
+  }
+
+  // The columns a move with step columns left out; the stepping statement
+  // stays open, so the walk goes on with its next step.
+  void ReadRest() {
+    if (!ReadByRowid()) Fail("The current row no longer exists.");
+  }
+
+  long CountAll() {
+    if (!exists) return 0;
+    const std::int64_t version = DataVersion();
+    if (cachedCount >= 0 && version == countVersion) return cachedCount;
+    conn->Prepare(count, "SELECT count(*) FROM " + Quote(def.name));
+    conn->Step(count.get());
+    cachedCount = static_cast<long>(sqlite3_column_int64(count.get(), 0));
+    sqlite3_reset(count.get());
+    countVersion = version;
+    return cachedCount;
   }
 
   // Ends the transaction; COMMIT waits for readers and is tried again while
@@ -740,8 +1055,9 @@ struct Table::Impl {
       bool bof, eof;
       std::int64_t rowid;
       Row row;
+      bool whole;
       std::optional<Value> rawKey;
-    } saved{bof, eof, rowid, row, rawKey};
+    } saved{bof, eof, rowid, row, whole, rawKey};
     CloseStepping();
     Begin();
     inWrite = true;
@@ -758,6 +1074,7 @@ struct Table::Impl {
       eof = saved.eof;
       rowid = saved.rowid;
       row = std::move(saved.row);
+      whole = saved.whole;
       rawKey = std::move(saved.rawKey);
       throw;
     }
@@ -921,12 +1238,14 @@ bool Table::Seek(const Value& key) {
 
 void Table::MoveFirst() {
   Impl& t = *impl_;
-  if (!t.exists || !t.StartFull(true)) t.SetEmpty();
+  if (!t.exists) return t.SetEmpty();
+  if (!t.StartFull(true)) t.SetPastEnd(true);
 }
 
 void Table::MoveLast() {
   Impl& t = *impl_;
-  if (!t.exists || !t.StartFull(false)) t.SetEmpty();
+  if (!t.exists) return t.SetEmpty();
+  if (!t.StartFull(false)) t.SetPastEnd(false);
 }
 
 void Table::MoveNext() {
@@ -961,19 +1280,65 @@ void Table::GoTo(const Bookmark& mark) {
 }
 
 long Table::RecordCount() {
+  return impl_->CountAll();
+}
+
+void Table::SetFilter(const Filter& filter) {
   Impl& t = *impl_;
+  if (filter == t.filter) return;
+  FilterSql compiled;
+  if (!filter.PassesEveryRow()) {
+    try {
+      compiled = FilterCompiler(t.def).Compile(filter);
+    } catch (const Error& e) {
+      t.Fail(e.description);
+    }
+  }
+  t.filter = filter;
+  t.filterSql = std::move(compiled);
+  t.ForgetStatements();
+}
+
+const Filter& Table::CurrentFilter() const {
+  return impl_->filter;
+}
+
+long Table::CountPassing() {
+  Impl& t = *impl_;
+  if (!t.Filtered()) return t.CountAll();
   if (!t.exists) return 0;
-  const std::int64_t version = t.DataVersion();
-  if (t.cachedCount >= 0 && version == t.countVersion) return t.cachedCount;
-  t.conn->Prepare(t.count, "SELECT count(*) FROM " + Quote(t.def.name));
-  t.conn->Step(t.count.get());
-  t.cachedCount = static_cast<long>(sqlite3_column_int64(t.count.get(), 0));
-  sqlite3_reset(t.count.get());
-  t.countVersion = version;
-  return t.cachedCount;
+  t.conn->Prepare(t.countPassing,
+                  "SELECT count(*) FROM " + Quote(t.def.name) + " WHERE " + t.filterSql.condition);
+  t.BindFilter(t.countPassing.get());
+  t.conn->Step(t.countPassing.get());
+  const long n = static_cast<long>(sqlite3_column_int64(t.countPassing.get(), 0));
+  sqlite3_reset(t.countPassing.get());
+  return n;
+}
+
+void Table::SetStepColumns(const std::vector<std::string>& columnNames) {
+  Impl& t = *impl_;
+  if (columnNames == t.stepColumnNames) return;  // as a walk sets them at every step
+  std::vector<int> columns;
+  for (const std::string& name : columnNames) {
+    const int i = t.def.ColumnIndex(name);
+    if (i < 0) t.Fail("The table " + t.def.name + " has no column " + name + ".");
+    if (std::find(columns.begin(), columns.end(), i) == columns.end()) columns.push_back(i);
+  }
+  if (columns.size() == t.def.columns.size()) columns.clear();
+  t.stepColumnNames = columnNames;
+  if (columns == t.stepColumns) return;
+  t.stepColumns = std::move(columns);
+  t.ForgetStatements();
 }
 
 const Row& Table::Read() const {
+  impl_->RequireRow();
+  if (!impl_->whole) impl_->ReadRest();
+  return impl_->row;
+}
+
+const Row& Table::Peek() const {
   impl_->RequireRow();
   return impl_->row;
 }
@@ -1062,21 +1427,27 @@ bool IsDatabase(const std::string& path, std::string* whyNot) {
   }
 }
 
-void CopyDatabase(const std::string& source, const std::string& target) {
-  RequireFile(source);
-  // Read-write, so that a journal left by a writer that stopped is rolled back
-  // before the copy; never created.
-  Connection from(source, false, false);
-  from.UseSharedSettings(true);
-  if (KindOf(target) == FileKind::Directory) {
-    throw Error(target, "The path names a folder, not a file.");
-  }
-  for (const std::string& stale : {target, target + "-journal"}) {
-    if (std::remove(stale.c_str()) != 0 && errno != ENOENT) {
-      throw Error(target,
-                  "The old copy cannot be removed (" + std::string(std::strerror(errno)) + ").");
-    }
-  }
+namespace {
+
+// The sentence for a failed system call on a file.
+std::string SystemFailure(const char* what, int err) {
+  if (err == ENOSPC) return "The disk is full.";
+  return std::string(what) + " (" + std::strerror(err) + ").";
+}
+
+// A database in WAL mode keeps committed pages outside its file, which only
+// a copy through SQLite's pages takes along.
+bool KeepsPagesInAWal(const Connection& c) {
+  Statement mode;
+  c.Prepare(mode, "PRAGMA journal_mode");
+  if (!c.Step(mode.get())) return false;
+  const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+  return name && text::Lower(name) == "wal";
+}
+
+// The online backup API, page by page into a new database.
+void CopyThroughPages(const Connection& from, const std::string& source,
+                      const std::string& target) {
   Connection to(target, false, true);
   // The copy is disposable: no journal, no syncs.
   to.Exec("PRAGMA journal_mode=OFF");
@@ -1097,12 +1468,88 @@ void CopyDatabase(const std::string& source, const std::string& target) {
   if (rc != SQLITE_DONE) {
     const bool sourceSide =
         (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
-    Error failure(sourceSide ? source : target, Describe(sourceSide ? from.db() : to.db(), rc));
-    // A partial copy is no copy.
-    to.Close();
-    std::remove(target.c_str());
-    throw failure;
+    throw Error(sourceSide ? source : target, Describe(sourceSide ? from.db() : to.db(), rc));
   }
+}
+
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& target) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      throw Error(target, SystemFailure("The file cannot be written", n < 0 ? errno : EIO));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// The database file byte for byte, read through the connection's own handle:
+// a second descriptor of the file would drop the process's locks on it when
+// it closed.
+void CopyFileBytes(const Connection& from, const std::string& target) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(from.db(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      !file || !file->pMethods) {
+    throw Error(from.path(), "The file cannot be read.");
+  }
+  sqlite3_int64 size = 0;
+  if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK) from.Fail(rc);
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) throw Error(target, SystemFailure("The file cannot be opened", errno));
+  try {
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (sqlite3_int64 at = 0; at < size;) {
+      const int n = static_cast<int>(
+          std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
+      if (const int rc = file->pMethods->xRead(file, buffer.data(), n, at); rc != SQLITE_OK) {
+        from.Fail(rc);
+      }
+      WriteAll(out, buffer.data(), static_cast<std::size_t>(n), target);
+      at += n;
+    }
+  } catch (...) {
+    ::close(out);
+    throw;
+  }
+  if (::close(out) != 0) throw Error(target, SystemFailure("The file cannot be written", errno));
+}
+
+}  // namespace
+
+void CopyDatabase(const std::string& source, const std::string& target) {
+  RequireFile(source);
+  // Read-write, so that a journal left by a writer that stopped is rolled back
+  // before the copy; never created.
+  Connection from(source, false, false);
+  from.UseSharedSettings(true);
+  if (KindOf(target) == FileKind::Directory) {
+    throw Error(target, "The path names a folder, not a file.");
+  }
+  for (const std::string& stale : {target, target + "-journal"}) {
+    if (std::remove(stale.c_str()) != 0 && errno != ENOENT) {
+      throw Error(target,
+                  "The old copy cannot be removed (" + std::string(std::strerror(errno)) + ").");
+    }
+  }
+  // The first read of the transaction takes the shared lock (waiting out a
+  // writer that is committing) and holds it to the end, so no writer commits
+  // while the file is copied.
+  from.Exec("BEGIN");
+  try {
+    from.Exec("SELECT count(*) FROM sqlite_master");
+    if (KeepsPagesInAWal(from)) {
+      CopyThroughPages(from, source, target);
+    } else {
+      CopyFileBytes(from, target);
+    }
+  } catch (...) {
+    from.TryExec("ROLLBACK");
+    // A partial copy is no copy.
+    std::remove(target.c_str());
+    throw;
+  }
+  from.TryExec("COMMIT");
 }
 
 }  // namespace store

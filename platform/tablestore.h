@@ -65,6 +65,30 @@ struct Error : std::runtime_error {
   std::string description;  // the cause, as the user should read it
 };
 
+// A condition on the rows of a table that the database tests, so that the
+// cursor and CountPassing() pass over the rows that fail it without reading
+// them. Text compares as the cursor reads it, at its column's width, with the
+// collating comparison (letter case and trailing blanks ignored); numbers
+// compare as stored. Build one with the functions below it; the default
+// passes every row.
+struct Filter {
+  enum class Op { AllOf, AnyOf, Equal, NotEqual, AtMost, AtLeast, OneOf };
+  Op op = Op::AllOf;
+  std::string column;           // for a comparison and OneOf
+  std::vector<Value> values;    // the value compared with, or the set of OneOf
+  std::vector<Filter> parts;    // for AllOf and AnyOf
+  bool PassesEveryRow() const;  // AllOf of nothing, or of such filters only
+  bool operator==(const Filter&) const = default;
+};
+
+Filter Equal(std::string column, Value value);
+Filter NotEqual(std::string column, Value value);
+Filter AtMost(std::string column, Value value);
+Filter AtLeast(std::string column, Value value);
+Filter OneOf(std::string column, std::vector<Value> values);  // of none: no row
+Filter AllOf(std::vector<Filter> parts);                      // of none: every row
+Filter AnyOf(std::vector<Filter> parts);                      // of none: no row
+
 enum class Access {
   ReadOnly,   // the file must exist; a missing table reads as an empty one; nothing is written
   ReadWrite,  // creates a missing file, table or declared index
@@ -119,7 +143,29 @@ class Table {
 
   long RecordCount();  // counted again only after a write, here or by another workstation
 
-  const Row& Read() const;  // the current row; throws at BOF or EOF
+  // The rows the cursor visits: those that pass the filter, in the current
+  // order (equal keys still in insertion order). The current row stays, even
+  // when it fails the filter; the next move goes on from its place. While a
+  // filter leaves rows of the table out, a move never stops on both ends at
+  // once: forward it ends at EOF, backward at BOF (MoveFirst at EOF and
+  // MoveLast at BOF when no row passes). Throws for a column the table lacks
+  // or a value of the wrong kind for its column.
+  void SetFilter(const Filter& filter);
+  const Filter& CurrentFilter() const;
+  // The rows that pass the filter, counted by the database through the
+  // indexes that fit.
+  long CountPassing();
+
+  // The columns a move reads, for walks that look at few of them (the rest
+  // of each row is not read); an empty list, the default, reads them all.
+  // Throws for a column the table lacks.
+  void SetStepColumns(const std::vector<std::string>& columnNames);
+
+  const Row& Read() const;  // the whole current row; throws at BOF or EOF
+  // The current row as the last move read it, for a walk with step
+  // columns: they hold the row's values (the other columns are not to be
+  // relied on). Throws at BOF or EOF.
+  const Row& Peek() const;
   // Inserts a row; text is padded or cut to its width. The cursor stays where it was.
   void Insert(const Row& row);
   void Update(const Row& row);  // replaces the current row
@@ -235,32 +281,61 @@ Row RowOf(const std::array<Field<Record>, N>& fields, const Record& record) {
   return row;
 }
 
+namespace detail {
+
+template <typename Record>
+void ReadField(const Field<Record>& field, const Row& row, std::size_t column, Record& record) {
+  std::visit(
+      [&](auto member) {
+        auto& value = record.*member;
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          value.assign(row.Text(column));
+        } else if constexpr (std::is_same_v<T, double>) {
+          value = row.Real(column);
+        } else {
+          value = static_cast<T>(row.Int(column));
+        }
+      },
+      field.member);
+}
+
+}  // namespace detail
+
 // Fills a record from a row in place, so a walk over many rows reuses the
 // strings' storage instead of allocating for every row.
 template <typename Record, std::size_t N>
 void ReadRow(const std::array<Field<Record>, N>& fields, const Row& row, Record& record) {
+  for (std::size_t i = 0; i < N; ++i) detail::ReadField(fields[i], row, i, record);
+}
+
+// The same for some of the columns only, by their positions in the binding
+// (as a walk that read only these fills them).
+template <typename Record, std::size_t N, std::size_t M>
+void ReadRow(const std::array<Field<Record>, N>& fields, const Row& row, Record& record,
+             const std::array<std::size_t, M>& columns) {
+  for (const std::size_t i : columns) detail::ReadField(fields[i], row, i, record);
+}
+
+// The position of a column in a binding; N when the binding has none of that
+// name.
+template <typename Record, std::size_t N>
+constexpr std::size_t FieldIndex(const std::array<Field<Record>, N>& fields,
+                                 std::string_view columnName) {
   for (std::size_t i = 0; i < N; ++i) {
-    std::visit(
-        [&](auto member) {
-          auto& value = record.*member;
-          using T = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<T, std::string>) {
-            value.assign(row.Text(i));
-          } else if constexpr (std::is_same_v<T, double>) {
-            value = row.Real(i);
-          } else {
-            value = static_cast<T>(row.Int(i));
-          }
-        },
-        fields[i].member);
+    if (columnName == fields[i].name) return i;
   }
+  return N;
 }
 
 // True when the file exists and is a readable database of the store.
 bool IsDatabase(const std::string& path, std::string* whyNot = nullptr);
 
-// Copies a whole database, consistent even while other processes write it
-// (the online backup API, never a byte copy). The target is replaced.
+// Copies a whole database, consistent even while other processes write it:
+// the file is read under the database's shared lock (so no writer can commit
+// meanwhile) through SQLite's own handle on it, which makes the copy as quick
+// as copying the file (a database in WAL mode is copied page by page). The
+// target is replaced.
 void CopyDatabase(const std::string& source, const std::string& target);
 
 }  // namespace store

@@ -424,4 +424,208 @@ TEST_F(ListTest, CopiesLeftByEndedRunsAreRemovedAtTheNextStart) {
   EXPECT_FALSE(fs::RemoveIfUnused(LocalCopyPath));
 }
 
+// Seventy reports whose fields repeat, so that every sort key has runs of
+// equal keys; the people's names differ by letter case, trailing blanks and
+// one letter; some reports have no status at all; report texts mention a
+// crash now and then.
+class IndexedListTest : public ListTest {
+ protected:
+  static constexpr int kReports = 70;
+
+  void SetUp() override {
+    ListTest::SetUp();
+    static const char* const people[] = {"Bob", "bob  ", "BOB", "Bobby", "", "Carol"};
+    static const char* const types[] = {"Software", "HARDWARE", "software ", "Docs"};
+    static const char* const titles[] = {"Crash on start", "slow save",     "CRASH when printing",
+                                         "Menu typo",      "crashes twice", "Caf\u00e9 menu"};
+    AddReports(kReports, [](PrRecord& r, int i) {
+      r.Status = static_cast<PrStatus>(i % 9);
+      r.Priority = static_cast<std::int16_t>(1 + i % 5);
+      r.Originator = people[i % 6];
+      r.Investigator = people[i / 2 % 6];
+      r.Resolver = people[i / 3 % 6];
+      r.Verifier = people[i / 5 % 6];
+      r.IDate = i % 4 == 0 ? 0 : kDay;
+      r.RDate = i % 3 == 0 ? kDay : 0;
+      r.VDate = i % 7 == 0 ? kDay : 0;
+      r.PType = types[i % 4];
+      r.Title = titles[i % 6];
+      r.TranDate = kDay + i % 6;
+    });
+    for (int n = 1; n <= kReports; ++n) {
+      WriteTexts(n, {n % 10 == 0 ? "A crash in the log." : "Steps to repeat.", "", "", ""});
+    }
+  }
+
+  // The reports of the local copy in the order of a sort key (equal keys in
+  // entry order), each read whole and tested by MatchesSelection.
+  static std::vector<PrRecord> PlainWalk(const std::string& sortKey) {
+    auto table = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadOnly);
+    std::vector<PrRecord> all;
+    for (table->MoveFirst(); !table->AtEOF(); table->MoveNext()) {
+      all.push_back(RecordOf(table->Read()));
+    }
+    const std::string key = text::Trim(sortKey);
+    auto keyOf = [&](const PrRecord& r) -> double {
+      if (text::CollateEqual(key, "Priority")) return r.Priority;
+      if (text::CollateEqual(key, "Status")) return r.Status;
+      if (text::CollateEqual(key, "Date")) return r.TranDate;
+      return r.Number;
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const PrRecord& a, const PrRecord& b) { return keyOf(a) < keyOf(b); });
+    const PrRecord current = ProblemRecord;
+    std::vector<PrRecord> selected;
+    for (const PrRecord& r : all) {
+      ProblemRecord = r;
+      if (MatchesSelection()) selected.push_back(r);
+    }
+    ProblemRecord = current;
+    return selected;
+  }
+
+  // Steps through the whole list one way; the current report is read whole
+  // at every step.
+  static std::vector<PrRecord> Walk(bool forward) {
+    std::vector<PrRecord> seen;
+    ListPosition end = SelectedCount + 1;
+    if (forward) {
+      FirstSelected();
+    } else {
+      MoveToPosition(end);
+      PreviousSelected();
+    }
+    while (forward ? !ReportTable->AtEOF() : !ReportTable->AtBOF()) {
+      seen.push_back(ProblemRecord);
+      EXPECT_EQ(CurrentPosition, forward ? static_cast<int>(seen.size())
+                                         : SelectedCount + 1 - static_cast<int>(seen.size()));
+      if (forward) {
+        NextSelected();
+      } else {
+        PreviousSelected();
+      }
+    }
+    EXPECT_EQ(CurrentPosition, forward ? SelectedCount + 1 : 0);
+    return seen;
+  }
+
+  static std::vector<int> Numbers(const std::vector<PrRecord>& records) {
+    std::vector<int> numbers;
+    for (const PrRecord& r : records) numbers.push_back(r.Number);
+    return numbers;
+  }
+
+  static void Key(int code) { frmProbList.txt.onKeyUp(code, 0); }
+};
+
+TEST_F(IndexedListTest, CountsStepsAndEndsAgreeWithAPlainWalkForEveryCriterionAndSortKey) {
+  using Set = std::function<void(SelectForm&)>;
+  auto tick = [](ui::Control& box, ui::Control* field = nullptr, const char* value = "") {
+    box.SetValue(1);
+    if (field) field->SetText(value);
+  };
+  auto statuses = [&](std::vector<int> codes) {
+    return [&tick, codes](SelectForm& s) {
+      tick(s.chkStatus[0]);
+      for (int code : codes) tick(s.chkStatus[code]);
+    };
+  };
+  struct Case {
+    const char* what;
+    Set set;
+  };
+  const Case cases[] = {
+      {"nothing ticked", [](SelectForm&) {}},
+      {"New or Closed", statuses({kNew, kClosed})},
+      {"status on, none ticked", statuses({})},
+      {"Assigned to Resolved", statuses({kAssigned, kInvestigated, kResolved})},
+      {"assigned to bob", [&](SelectForm& s) { tick(s.chkAssignedTo, &s.txtAssignedTo, "bob"); }},
+      {"assigned to BOB needing work",
+       [&](SelectForm& s) {
+         tick(s.chkAssignedTo, &s.txtAssignedTo, "BOB ");
+         tick(s.chkNeedWork);
+       }},
+      {"assigned to nobody named", [&](SelectForm& s) { tick(s.chkAssignedTo); }},
+      {"assigned to a name's start only",
+       [&](SelectForm& s) { tick(s.chkAssignedTo, &s.txtAssignedTo, "bobb"); }},
+      {"originated by carol", [&](SelectForm& s) { tick(s.chkOrigBy, &s.txtOrigBy, "carol  "); }},
+      {"priority 3", [&](SelectForm& s) { tick(s.chkPriority, &s.txtPriority, "3"); }},
+      {"priority 2.5", [&](SelectForm& s) { tick(s.chkPriority, &s.txtPriority, "2.5"); }},
+      {"priority without a number",
+       [&](SelectForm& s) { tick(s.chkPriority, &s.txtPriority, "High"); }},
+      {"type software", [&](SelectForm& s) { tick(s.chkType, &s.txtType, "SOFTWARE"); }},
+      {"title contains crash",
+       [&](SelectForm& s) { tick(s.chkContains, &s.txtContains, "crash"); }},
+      {"crash in title or text",
+       [&](SelectForm& s) {
+         tick(s.chkContains, &s.txtContains, "CRASH");
+         tick(s.chkInText);
+       }},
+      {"CAF\u00c9 in every letter's case",
+       [&](SelectForm& s) { tick(s.chkContains, &s.txtContains, "CAF\u00c9"); }},
+      {"empty search string", [&](SelectForm& s) { tick(s.chkContains); }},
+      {"open statuses, bob needing work, priority 4",
+       [&](SelectForm& s) {
+         statuses({kNew, kAssigned, kInvestigated})(s);
+         tick(s.chkAssignedTo, &s.txtAssignedTo, "bob");
+         tick(s.chkNeedWork);
+         tick(s.chkPriority, &s.txtPriority, "4");
+       }},
+      {"software with a crash in the title",
+       [&](SelectForm& s) {
+         tick(s.chkType, &s.txtType, "software");
+         tick(s.chkContains, &s.txtContains, "crash");
+       }},
+      {"by bob, not Closed, crash in the text",
+       [&](SelectForm& s) {
+         statuses({kNew, kAssigned, kInvestigated, kResolved, kFailed, kVerified, kPostponed})(s);
+         tick(s.chkOrigBy, &s.txtOrigBy, "Bob");
+         tick(s.chkContains, &s.txtContains, "crash");
+         tick(s.chkInText);
+       }},
+  };
+  for (const char* sortKey : {"Number", "Priority", "Status", "Date", "Title"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", sorted by " + sortKey);
+      ResetSelect();
+      c.set(frmSelect);
+      frmSelect.txtSortKey.SetText(sortKey);
+      OpenProblemList();
+      const std::vector<PrRecord> expected = PlainWalk(sortKey);
+      const std::vector<int> numbers = Numbers(expected);
+      const int n = static_cast<int>(expected.size());
+      ASSERT_EQ(SelectedCount, n);
+
+      const std::vector<PrRecord> forward = Walk(true);
+      ASSERT_EQ(Numbers(forward), numbers);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(RowOf(forward[static_cast<std::size_t>(i)]).values,
+                  RowOf(expected[static_cast<std::size_t>(i)]).values)
+            << "report " << numbers[static_cast<std::size_t>(i)] << " read whole";
+      }
+      EXPECT_EQ(Numbers(Walk(false)), std::vector<int>(numbers.rbegin(), numbers.rend()));
+
+      // End shows the last reports above End Of List, Home the first ones.
+      const auto last = numbers.end() - std::min(n, kListRows - 1);
+      Key(ui::key::End);
+      EXPECT_EQ(ListedNumbers(), std::vector<int>(last, numbers.end()));
+      ExpectCurrent(std::max(n, 1), n == 0 ? 0 : std::min(n, kListRows - 1) - 1);
+      Key(ui::key::Home);
+      EXPECT_EQ(ListedNumbers(),
+                std::vector<int>(numbers.begin(), numbers.begin() + std::min(n, kListRows)));
+      ExpectCurrent(1, 0);
+
+      // Any position is reached from wherever the list stands.
+      for (int p : {n / 2, n, 1, n / 3, n - 1}) {
+        if (p < 1 || p > n) continue;
+        ListPosition target = p;
+        MoveToPosition(target);
+        EXPECT_EQ(CurrentPosition, p);
+        EXPECT_EQ(ProblemRecord.Number, numbers[static_cast<std::size_t>(p - 1)]) << p;
+      }
+    }
+  }
+  EXPECT_TRUE(script.BoxesSeen().empty());
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 // process. Several processes at once: sharedfiles_test.cpp.
 #include "platform/tablestore.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -603,6 +607,282 @@ TEST_F(TableStore, ABookmarkBringsTheCursorBackAndStepsGoOnInOrderFromThere) {
   t->Delete();
   t->GoTo(onThree);
   EXPECT_TRUE(t->AtEOF());
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of the filter tests: names in several letter cases, with trailing
+// blanks, blank, at the full width and beyond it; groups and sizes with many
+// equal keys.
+class FilterTest : public TableStore {
+ protected:
+  struct M {
+    std::int64_t id;
+    std::string name;  // as the cursor reads it, at the width
+    std::int64_t grp;
+    double size;
+  };
+
+  void SetUp() override {
+    const std::vector<std::string> names = {"apple",    "APPLE",      "Apple  ", "appl",
+                                            "apples",   "pear",       "",        "fig",
+                                            "abcdefgh", "abcdefghij", "ZETA",    "\xC3\xA4pfel"};
+    auto t = Open();
+    t->Write([&] {
+      for (std::int64_t id = 1; id <= 48; ++id) {
+        const std::string& name = names[static_cast<std::size_t>(id * 5) % names.size()];
+        const M m{id, text::PadRight(name, 8), id % 4, 0.5 * static_cast<double>(id % 3)};
+        t->Insert(Item(m.id, name, m.grp, m.size));
+        rows.push_back(m);
+      }
+    });
+  }
+
+  // The ids of the rows that pass, in the order of an index ("" for
+  // insertion order), equal keys in insertion order.
+  std::vector<std::int64_t> Expected(const std::string& index,
+                                     const std::function<bool(const M&)>& passes) const {
+    std::vector<M> v;
+    for (const M& m : rows) {
+      if (passes(m)) v.push_back(m);
+    }
+    std::stable_sort(v.begin(), v.end(), [&](const M& a, const M& b) {
+      if (index == "IdxName") return text::Collate(a.name, b.name) < 0;
+      if (index == "IdxGrp") return a.grp < b.grp;
+      if (index == "IdxSize") return a.size < b.size;
+      if (index == "IdxId") return a.id < b.id;
+      return false;
+    });
+    std::vector<std::int64_t> ids;
+    for (const M& m : v) ids.push_back(m.id);
+    return ids;
+  }
+
+  std::vector<M> rows;
+};
+
+TEST_F(FilterTest, TheCursorAndTheCountKeepToTheRowsThatPassInEveryOrder) {
+  using store::AllOf, store::AnyOf, store::AtLeast, store::AtMost, store::Equal, store::NotEqual,
+      store::OneOf;
+  auto same = [](const std::string& name) {
+    return [name](const M& m) { return text::CollateEqual(m.name, name); };
+  };
+  struct Case {
+    const char* what;
+    store::Filter filter;
+    std::function<bool(const M&)> passes;
+  };
+  const Case cases[] = {
+      {"no filter", {}, [](const M&) { return true; }},
+      {"name apple in any case", Equal("Name", std::string("aPPle")), same("apple")},
+      {"trailing blanks ignored", Equal("Name", std::string("apple   ")), same("apple")},
+      {"a longer name is not a prefix", Equal("Name", std::string("appl")), same("appl")},
+      {"blank name", Equal("Name", std::string("")), same("")},
+      {"a name cut at the width", Equal("Name", std::string("abcdefgh")), same("abcdefgh")},
+      {"beyond the width nothing", Equal("Name", std::string("abcdefghij")),
+       [](const M&) { return false; }},
+      {"letters beyond ASCII", Equal("Name", std::string("\xC3\xA4pfel")), same("\xC3\xA4pfel")},
+      {"name other than pear", NotEqual("Name", std::string("PEAR")),
+       [](const M& m) { return !text::CollateEqual(m.name, "pear"); }},
+      {"name at most fig", AtMost("Name", std::string("FIG")),
+       [](const M& m) { return text::Collate(m.name, "fig") <= 0; }},
+      {"name at least pear", AtLeast("Name", std::string("pear ")),
+       [](const M& m) { return text::Collate(m.name, "pear") >= 0; }},
+      {"group 2", Equal("Grp", std::int64_t{2}), [](const M& m) { return m.grp == 2; }},
+      {"group not 0", NotEqual("Grp", std::int64_t{0}), [](const M& m) { return m.grp != 0; }},
+      {"group at most 1.5", AtMost("Grp", 1.5), [](const M& m) { return m.grp <= 1; }},
+      {"size at least 0.5", AtLeast("Size", 0.5), [](const M& m) { return m.size >= 0.5; }},
+      {"size 1 as a whole number", Equal("Size", std::int64_t{1}),
+       [](const M& m) { return m.size == 1.0; }},
+      {"group 0 or 3", OneOf("Grp", {std::int64_t{0}, std::int64_t{3}}),
+       [](const M& m) { return m.grp == 0 || m.grp == 3; }},
+      {"one of no groups", OneOf("Grp", {}), [](const M&) { return false; }},
+      {"one of two names", OneOf("Name", {std::string("FIG"), std::string("zeta")}),
+       [](const M& m) {
+         return text::CollateEqual(m.name, "fig") || text::CollateEqual(m.name, "zeta");
+       }},
+      {"any of nothing", AnyOf({}), [](const M&) { return false; }},
+      {"all of all of nothing", AllOf({AllOf({})}), [](const M&) { return true; }},
+      {"group 1 and apple or big",
+       AllOf({Equal("Grp", std::int64_t{1}),
+              AnyOf({Equal("Name", std::string("apple")), AtLeast("Size", 1.0)})}),
+       [](const M& m) {
+         return m.grp == 1 && (text::CollateEqual(m.name, "apple") || m.size >= 1.0);
+       }},
+  };
+  auto t = Open();
+  for (const char* index : {"", "IdxName", "IdxGrp", "IdxSize", "IdxId"}) {
+    t->SetIndex(index);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " on '" + index + "'");
+      t->SetFilter(c.filter);
+      const std::vector<std::int64_t> expected = Expected(index, c.passes);
+      EXPECT_EQ(t->CountPassing(), static_cast<long>(expected.size()));
+      EXPECT_EQ(Forward(*t), expected);
+      EXPECT_EQ(Backward(*t), std::vector<std::int64_t>(expected.rbegin(), expected.rend()));
+      // Turning back on every row seeks from that row's place, through equal
+      // keys and past them.
+      t->MoveFirst();
+      for (std::size_t i = 1; i < expected.size(); ++i) {
+        t->MoveNext();
+        t->MovePrevious();
+        ASSERT_EQ(t->Read().Int(0), expected[i - 1]);
+        t->MoveNext();
+        ASSERT_EQ(t->Read().Int(0), expected[i]);
+      }
+    }
+  }
+  EXPECT_EQ(t->RecordCount(), 48);  // the whole table still
+}
+
+TEST_F(FilterTest, AFilterThatLeavesEveryRowOutStillTellsStartFromEnd) {
+  auto t = Open();
+  t->SetIndex("IdxGrp");
+  t->SetFilter(store::Equal("Grp", std::int64_t{7}));
+  EXPECT_EQ(t->CountPassing(), 0);
+  t->MoveFirst();
+  EXPECT_TRUE(t->AtEOF() && !t->AtBOF());
+  t->MovePrevious();
+  EXPECT_TRUE(t->AtBOF() && !t->AtEOF());
+  t->MoveNext();
+  EXPECT_TRUE(t->AtEOF() && !t->AtBOF());
+  t->MoveLast();
+  EXPECT_TRUE(t->AtBOF() && !t->AtEOF());
+  EXPECT_FALSE(t->Seek(std::int64_t{7}));
+  EXPECT_TRUE(t->AtEOF());
+
+  // Without rows both ends hold, filter or not.
+  const std::string empty = dir / "empty.db";
+  auto none = Table::Open(empty, kItems);
+  none->SetFilter(store::Equal("Grp", std::int64_t{7}));
+  none->MoveFirst();
+  EXPECT_TRUE(none->AtBOF() && none->AtEOF());
+  none->MoveNext();
+  EXPECT_TRUE(none->AtBOF() && none->AtEOF());
+}
+
+TEST_F(FilterTest, TheCurrentRowStaysWhenTheFilterChangesAndTheNextMoveGoesOnFromIt) {
+  auto t = Open();
+  t->SetIndex("IdxId");
+  ASSERT_TRUE(t->Seek(std::int64_t{30}));
+  t->SetFilter(store::Equal("Grp", std::int64_t{1}));  // 30 is in group 2
+  EXPECT_EQ(t->Read().Int(0), 30);
+  t->MoveNext();
+  EXPECT_EQ(t->Read().Int(0), 33);
+  t->MovePrevious();
+  EXPECT_EQ(t->Read().Int(0), 29);
+  EXPECT_TRUE(t->Seek(std::int64_t{21}));
+  EXPECT_FALSE(t->Seek(std::int64_t{22}));
+  t->SetFilter({});
+  EXPECT_TRUE(t->Seek(std::int64_t{22}));
+}
+
+TEST_F(FilterTest, AFilterOnAnUnknownColumnOrWithAValueOfTheWrongKindIsRefused) {
+  struct Case {
+    store::Filter filter;
+    const char* description;
+  };
+  const Case cases[] = {
+      {store::Equal("Colour", std::int64_t{1}), "The table Item has no column Colour."},
+      {store::AllOf({store::AtMost("Grp", std::string("2"))}),
+       "The value for Grp must be a number, not text."},
+      {store::OneOf("Size", {1.0, std::string("big")}),
+       "The value for Size must be a number, not text."},
+      {store::AnyOf({store::Equal("Name", std::int64_t{1})}),
+       "The value for Name must be text, not a number."},
+  };
+  auto t = Open();
+  t->SetFilter(store::Equal("Grp", std::int64_t{1}));
+  for (const Case& c : cases) {
+    try {
+      t->SetFilter(c.filter);
+      ADD_FAILURE() << c.description;
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.description, c.description);
+      EXPECT_EQ(e.path, db);
+    }
+  }
+  EXPECT_EQ(t->CurrentFilter(), store::Equal("Grp", std::int64_t{1}));
+  EXPECT_EQ(t->CountPassing(), 12);
+}
+
+TEST_F(FilterTest, StepColumnsAreReadByEachMoveAndReadFetchesTheRestOfTheRow) {
+  auto t = Open();
+  t->SetIndex("IdxName");
+  t->SetFilter(store::NotEqual("Grp", std::int64_t{0}));
+  t->SetStepColumns({"Grp", "grp"});
+  const std::vector<std::int64_t> ids = Expected("IdxName", [](const M& m) { return m.grp != 0; });
+  std::size_t i = 0;
+  for (t->MoveFirst(); !t->AtEOF(); t->MoveNext(), ++i) {
+    ASSERT_LT(i, ids.size());
+    const M& m = rows[static_cast<std::size_t>(ids[i] - 1)];
+    EXPECT_EQ(t->Peek().Int(2), m.grp);
+    if (i % 5 == 0) {  // a whole row now and then, in the middle of the walk
+      const Row whole = t->Read();
+      EXPECT_EQ(whole.Int(0), m.id);
+      EXPECT_EQ(whole.Text(1), m.name);
+      EXPECT_EQ(whole.Real(3), m.size);
+    }
+  }
+  EXPECT_EQ(i, ids.size());
+  try {
+    t->SetStepColumns({"Colour"});
+    ADD_FAILURE() << "an unknown column";
+  } catch (const store::Error& e) {
+    EXPECT_EQ(e.description, "The table Item has no column Colour.");
+  }
+  t->SetStepColumns({});
+  t->MoveLast();
+  EXPECT_EQ(t->Peek().Int(0), ids.back());
+}
+
+TEST_F(TableStore, ACopyAfterAWriterWasKilledHalfWayHoldsTheLastCommittedRows) {
+  const store::TableDef bulk{"Bulk", {{"N", Type::Int32}, {"Fill", Type::Text, 4000}}, {}};
+  {
+    auto table = Table::Open(db, bulk);
+    for (int n = 1; n <= 3; ++n) table->Insert({{std::int64_t{n}, std::string("kept")}});
+  }
+  scratch::Signal midway, never;
+  const pid_t writer = scratch::Spawn([&] {
+    auto table = Table::Open(db, bulk);
+    table->Write([&] {
+      // More than the page cache (32 MiB) holds, so changed pages reach the
+      // file.
+      for (int n = 4; n < 10000; ++n) table->Insert({{std::int64_t{n}, std::string(4000, 'x')}});
+      midway.Raise();
+      never.Await();
+    });
+    return 0;
+  });
+  ASSERT_TRUE(midway.Await());
+  kill(writer, SIGKILL);
+  EXPECT_EQ(scratch::Wait(writer), 128 + SIGKILL);
+  ASSERT_TRUE(std::filesystem::exists(db + "-journal"));
+
+  const std::string copy = dir / "db120000.tmp";
+  store::CopyDatabase(db, copy);
+  std::string why;
+  EXPECT_TRUE(store::IsDatabase(copy, &why)) << why;
+  EXPECT_EQ(Table::Open(copy, bulk, Access::ReadOnly)->RecordCount(), 3);
+  EXPECT_EQ(Table::Open(db, bulk, Access::ReadOnly)->RecordCount(), 3);
+}
+
+// A database in WAL mode keeps committed pages beside its file, so it is
+// copied page by page instead.
+TEST_F(TableStore, ADatabaseInWalModeIsCopiedThroughItsPages) {
+  {
+    auto t = Open();
+    for (int i = 1; i <= 20; ++i) t->Insert(Item(i, "row"));
+  }
+  std::string bytes = scratch::ReadFile(db);
+  ASSERT_GT(bytes.size(), 100u);
+  bytes[18] = bytes[19] = 2;  // the header's WAL format
+  scratch::WriteFile(db, bytes);
+  const std::string copy = dir / "db120000.tmp";
+  store::CopyDatabase(db, copy);
+  EXPECT_EQ(Table::Open(copy, kItems, Access::ReadOnly)->RecordCount(), 20);
 }
 
 }  // namespace
