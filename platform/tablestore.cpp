@@ -134,14 +134,26 @@ std::string Describe(sqlite3* db, int rc) {
   return message;
 }
 
-enum class FileKind { Missing, Regular, Directory, Other };
+enum class FileKind { Missing, Unreachable, Regular, Directory, Other };
 
+// Missing only when nothing has the name: a folder on the way that may not be
+// searched, or a loop of links, is told as what it is (errno says which).
 FileKind KindOf(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return FileKind::Missing;
+  if (stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? FileKind::Missing : FileKind::Unreachable;
   if (S_ISREG(st.st_mode)) return FileKind::Regular;
   if (S_ISDIR(st.st_mode)) return FileKind::Directory;
   return FileKind::Other;
+}
+
+// SQLite makes a new database file with mode 0644 whatever the umask, so a
+// second member of a sharing group could not write it: a missing file is
+// made first, as any other file (0666 less the umask). Its journal takes the
+// same mode.
+void CreateFollowingUmask(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) ::close(fd);
 }
 
 // Fails unless the path names an existing plain file.
@@ -149,6 +161,8 @@ void RequireFile(const std::string& path) {
   switch (KindOf(path)) {
     case FileKind::Missing:
       throw Error(path, "The file does not exist.");
+    case FileKind::Unreachable:
+      throw Error(path, "The file cannot be reached (" + std::string(std::strerror(errno)) + ").");
     case FileKind::Directory:
       throw Error(path, "The path names a folder, not a file.");
     case FileKind::Other:
@@ -163,7 +177,10 @@ class Connection {
  public:
   Connection(std::string path, bool readOnly, bool create) : path_(std::move(path)) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (create) flags |= SQLITE_OPEN_CREATE;
+    if (create) {
+      flags |= SQLITE_OPEN_CREATE;
+      CreateFollowingUmask(path_);
+    }
     const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       const std::string why = Describe(db_, rc);

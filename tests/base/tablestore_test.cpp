@@ -3,6 +3,7 @@
 #include "platform/tablestore.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -523,6 +524,28 @@ TEST_F(TableStore, IsDatabaseTellsWhyNot) {
   Open()->Insert(Item(1, "a"));
   EXPECT_TRUE(store::IsDatabase(db, &why));
   EXPECT_FALSE(store::IsDatabase(dir.path(), &why));
+}
+
+// "does not exist" only when nothing has the name; a loop of links says so.
+TEST_F(TableStore, AFileThatCannotBeReachedIsToldAsSuch) {
+  const std::string loop = dir / "loop.db";
+  std::filesystem::create_symlink(loop, loop);
+  std::string why;
+  EXPECT_FALSE(store::IsDatabase(loop, &why));
+  EXPECT_EQ(why, "The file cannot be reached (Too many levels of symbolic links).");
+  EXPECT_THROW(Table::Open(loop, kItems, Access::ReadOnly), store::Error);
+}
+
+// A new database follows the umask like any other file, so a sharing group
+// can write it; its journal takes its mode.
+TEST_F(TableStore, ANewDatabaseFollowsTheUmask) {
+  const mode_t before = umask(002);
+  Open()->Insert(Item(1, "a"));
+  umask(before);
+  const auto mode = std::filesystem::status(db).permissions();
+  using std::filesystem::perms;
+  EXPECT_EQ(mode & perms::all, perms::owner_read | perms::owner_write | perms::group_read |
+                                   perms::group_write | perms::others_read);
 }
 
 TEST_F(TableStore, CopyDatabaseReplacesTheTargetWithAWholeCopy) {

@@ -1,0 +1,158 @@
+// bench_startup: how long the program takes from its process start to the
+// first page of the problem list, signed on with a password, on projects of
+// 1,000, 10,000 and 32,767 reports; against the password check alone (the
+// argon2id hash, which is slow on purpose).
+//
+//   bench_startup [DIR] [--reports N]
+//
+// The start-up runs in a process of its own (this program started again with
+// --probe), headless: the script driver answers the password box, FXWL_USER
+// and FXWL_PROJECT name the user and the project, as a user sets them.
+//
+// Target: start-up to the first page at most the password check plus 50 ms.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "list/pr_list.h"
+#include "records/fxwl2.h"
+#include "platform/files.h"
+#include "platform/forms.h"
+#include "platform/password.h"
+#include "platform/script.h"
+#include "shell/startup.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPassword = "bench-pw";
+constexpr double kTargetMs = 50;
+constexpr int kRuns = 9;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms.empty() ? 0 : ms[ms.size() / 2];
+}
+
+void Shell(const std::string& command) {
+  if (std::system(command.c_str()) != 0) {
+    std::cerr << "bench_startup: failed: " << command << "\n";
+    std::exit(1);
+  }
+}
+
+std::string Quoted(const std::string& s) {
+  return "'" + s + "'";
+}
+
+// The start-up as the program runs it, the password given in its box; the
+// process ends once the first page is shown.
+int Probe() {
+  ui::ScriptDriver script;
+  ui::Attach(script);
+  script.ExpectInput("Password of bench:", std::string(kPassword));
+  try {
+    StartUp();
+  } catch (const ui::ProgramEnd& end) {
+    std::cerr << "bench_startup: the start-up ended with " << end.status << "\n";
+    return 1;
+  }
+  const bool shown = SelectedCount > 0;
+  CloseLocalCopy();  // as Exit does
+  return shown ? 0 : 1;
+}
+
+// A home with one user and one project of n reports, made once.
+std::string MakeHome(const stdfs::path& dir, int reports) {
+  const stdfs::path home = dir / ("home-" + std::to_string(reports));
+  if (stdfs::exists(home / "FXWL.MDB")) return home.string();
+  stdfs::remove_all(home);
+  const std::string tools = FIXWELL_TOOLS_DIR;
+  Shell("printf '%s\\n' " + Quoted(kPassword) + " | " + Quoted(tools + "/fixwell-setup") +
+        " --home " + Quoted(home.string()) + " --user bench --password-stdin --project BIG");
+  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) +
+        " --project BIG --reports " + std::to_string(reports) + " --team 6 >/dev/null");
+  return home.string();
+}
+
+// Runs this program as the probe on a home, from its start to its end.
+double StartUpMs(const char* self, const std::string& home) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("FXWL_HOME", home.c_str(), 1);
+    setenv("FXWL_USER", "bench", 1);
+    setenv("FXWL_PROJECT", "BIG", 1);
+    if (chdir(home.c_str()) != 0) _exit(2);
+    execl(self, self, "--probe", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = MsSince(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::cerr << "bench_startup: the probe failed on " << home << "\n";
+    std::exit(1);
+  }
+  return ms;
+}
+
+double PasswordCheckMs() {
+  const std::string hash = password::Hash(kPassword);
+  std::vector<double> ms;
+  for (int i = 0; i < kRuns; ++i) {
+    const Clock::time_point start = Clock::now();
+    if (!password::Verify(hash, kPassword)) std::exit(1);
+    ms.push_back(MsSince(start));
+  }
+  return Median(ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--probe") return Probe();
+  std::vector<int> sizes = {1000, 10000, 32767};
+  stdfs::path dir = stdfs::temp_directory_path() / "fixwell-bench-startup";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--reports" && i + 1 < args.size()) {
+      sizes = {std::atoi(args[++i].c_str())};
+    } else {
+      dir = args[i];
+    }
+  }
+  stdfs::create_directories(dir);
+  const std::string self = stdfs::absolute(argv[0]).string();  // the probe starts in the home
+  const double check = PasswordCheckMs();
+  std::cout << "Start-up from the process start to the first page (median of " << kRuns
+            << " runs)\n\n"
+            << "password check alone: " << check << " ms; target: at most that + " << kTargetMs
+            << " ms\n\n";
+  bool met = true;
+  for (int reports : sizes) {
+    const std::string home = MakeHome(dir, reports);
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i) ms.push_back(StartUpMs(self.c_str(), home));
+    const double median = Median(ms);
+    const bool ok = median <= check + kTargetMs;
+    met = met && ok;
+    std::printf("%6d reports: %7.1f ms  (%+.1f ms over the check)  %s\n", reports, median,
+                median - check, ok ? "met" : "MISSED");
+  }
+  return met ? 0 : 1;
+}
