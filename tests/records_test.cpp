@@ -221,6 +221,28 @@ TEST_F(RecordsTest, AFailedWriteSaysWhichFileAndWhyAndKeepsTheRecord) {
   EXPECT_EQ(ProblemRecord.Number, 1);
 }
 
+// The local copy is this workstation's own business: when it cannot be made
+// anew after a save, the box names the local file and the cause, the save
+// stands and the old copy still serves the list.
+TEST_F(RecordsTest, ALocalCopyThatCannotBeMadeAfterASaveIsToldAndTheSaveStands) {
+  ASSERT_EQ(Originate("first"), 1);
+  ASSERT_NE(ReportTable, nullptr);
+  const std::string local = LocalCopyPath;
+  std::filesystem::create_directory(local + ".new");  // where the new copy would be made
+  script.ExpectBox(
+      "The report was saved, but this workstation's copy of the project database could not be "
+      "made anew in file " +
+          local + "\r\n\r\nThe path names a folder, not a file.",
+      ui::Answer::Ok, "Error");
+  EXPECT_EQ(Originate("second"), 2) << "the save itself stands";
+  EXPECT_EQ(SharedNumbers(), (std::vector<int>{1, 2}));
+  ASSERT_NE(ReportTable, nullptr);
+  EXPECT_EQ(ReportTable->RecordCount(), 1);  // the old copy, until the next refresh
+  std::filesystem::remove(local + ".new");
+  ASSERT_TRUE(RemakeLocalCopyAfterSave());
+  EXPECT_EQ(ReportTable->RecordCount(), 2);
+}
+
 TEST_F(RecordsTest, AMissingRowIsReportedNotInserted) {
   ASSERT_EQ(Originate("only"), 1);
   CurrentAction = Action::Assign;
