@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -115,11 +116,19 @@ void ForgetSaveProgress();
 // Throws store::Error when the project is full.
 void InsertNewReport(store::Table& shared, PrRecord& record);
 
-// Moves the report between ProblemRecord and the data form, and checks the
-// form before a save (FormToRecord ends with WriteReport).
+// Moves the report between ProblemRecord and the data form: each field shows
+// its column as the form shows it (dates dd-mmm-yy, hours in four characters,
+// the priority's caption, the state's name) and is read back so; TranDate
+// becomes today. FormToRecord ends with WriteReport.
 void RecordToForm();
 bool FormToRecord();
+// The data-entry checks of a save, in their order: the first that fails shows
+// its message (titled "Data Entry Error"), puts the focus where the field is,
+// and gives false. Only enabled fields are checked.
 bool ValidateReportForm();
+// true when the text is a date; otherwise "Date must have format dd-mmm-yy"
+// and false.
+bool CheckDate(std::string_view text);
 
 // Appends the line of the current report's change to the project's
 // transaction log: "mm-dd-yyyy hh:mm:ss  PR 0042 was assigned by NAME." false

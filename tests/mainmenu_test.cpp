@@ -257,6 +257,7 @@ TEST_F(MainMenuTest, MinMaxBringsTheTextOverTheDataFormAndDocksItAgain) {
         EXPECT_EQ(row(2).find("The first line"), std::string::npos) << row(2);
         EXPECT_EQ(frmEditWin.top, frmProbRpt.height);
         EXPECT_NE(row(frmEditWin.top + 2).find("The first line"), std::string::npos);
+        ExpectScreen("view_docked", ui::ScreenText());
       })
       .Then([] { ui::EndProgram(0); });
   EXPECT_THROW(ui::Run(), ui::ProgramEnd);

@@ -34,6 +34,7 @@ LAYERS = {
 # (module, window): a module of a lower layer that fills a window by design.
 REACHES = {
     ("records/fxwl.cpp", "screens/pr.h"): "the form transfer fills the data form",
+    ("records/fxwl.cpp", "screens/editwin.h"): "the checks of a save show a missing text",
     ("records/fxwl2.cpp", "screens/pr.h"): "an edit clears the data form and places it",
     ("records/fxwl2.cpp", "screens/editwin.h"): "an edit places the text window",
 }
