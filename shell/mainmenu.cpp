@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "list/pr_list.h"
@@ -50,15 +51,6 @@ void EnableLaterTexts(bool enabled) {
 template <std::size_t N>
 void SetTitles(const std::array<ui::MenuItem*, N>& titles, bool show) {
   for (ui::MenuItem* title : titles) title->visible = show;
-}
-
-// The text of ReportTexts that a caption of the text window names.
-std::string* TextOfCaption(const std::string& caption) {
-  if (caption == kDescriptionCaption) return &ReportTexts.Description;
-  if (caption == kInvestigationCaption) return &ReportTexts.Investigation;
-  if (caption == kResolutionCaption) return &ReportTexts.Resolution;
-  if (caption == kVerificationCaption) return &ReportTexts.Verification;
-  return nullptr;
 }
 
 bool HasCurrentReport() {
@@ -120,18 +112,12 @@ void VerifyOrFail(Action action, const char* statusName) {
   VerifyOrFailReport(statusName);
 }
 
-void ShowText(const char* caption) {
-  frmEditWin.caption = caption;
-  frmEditWin.txtInfo.SetText(*TextOfCaption(caption));
-  ShownTextSnapshot = frmEditWin.txtInfo.Text();
-  frmEditWin.txtInfo.enabled = true;
-  frmEditWin.txtInfo.SetFocus();
-}
-
 // Shows one of the four texts; only the command that owns it, or Modify, may
 // change it.
 void ShowTextEntry(const char* caption, std::initializer_list<Action> owners) {
-  ShowText(caption);
+  ShowTextOf(caption);
+  frmEditWin.txtInfo.enabled = true;
+  frmEditWin.txtInfo.SetFocus();
   bool owned = CurrentAction == Action::Modify;
   for (Action action : owners) owned = owned || CurrentAction == action;
   frmEditWin.txtInfo.enabled = owned;
@@ -296,6 +282,8 @@ void SetListMenus(bool show) {
 }
 void SetEditMenus(bool show) {
   SetTitles(menus.editTitles, show);
+  // Entering an edit while the text has the focus offers its Edit menu at once.
+  if (show) OnTextFocus(frmEditWin.txtInfo.HasFocus());
 }
 void SetViewMenus(bool show) {
   SetTitles(menus.viewTitles, show);
@@ -353,10 +341,6 @@ void ReturnToList() {
   ui::Show(frmProbList);
 }
 
-void StoreShownText() {
-  if (std::string* entry = TextOfCaption(frmEditWin.caption)) *entry = frmEditWin.txtInfo.Text();
-}
-
 // A save that fails at any step leaves the user in the edit to retry, with
 // every field and text as it was; Save again completes the save (its order
 // and rule stand with WriteReport).
@@ -408,6 +392,18 @@ void ExitProgram() {
 MainMenuForm::MainMenuForm() : ui::Form("frmMainMenu", " ", 0, 0, 24, 80) {
   border = false;
   WireMenus();
+  // The Edit menu serves the text of an edit while it has the focus; Tab in
+  // the text window goes on to a later text only while this menu offers it.
+  OnTextFocus = [](bool focused) {
+    frmMainMenu.menuEdit.enabled = focused && CurrentAction != Action::Viewing;
+  };
+  TextOffered = [](std::string_view text) {
+    const MainMenuForm& m = frmMainMenu;
+    if (text == kInvestigationCaption) return m.menuWinInv.enabled;
+    if (text == kResolutionCaption) return m.menuWinRes.enabled;
+    if (text == kVerificationCaption) return m.menuWinVer.enabled;
+    return true;
+  };
 }
 
 void ResetMainWindow() {

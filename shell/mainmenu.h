@@ -99,8 +99,6 @@ void ClearDataForm();
 // Save in edit mode: checks the form, writes the row, the texts and the log
 // line, and returns to the list; a failure keeps the user in the edit.
 void SaveReport();
-// Copies the text window's content into the text its caption names.
-void StoreShownText();
 
 // A blank and the four privilege letters of a user row: " OACS", "." for each
 // privilege not held.

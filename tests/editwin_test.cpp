@@ -1,0 +1,137 @@
+// The text window: the caption as its state, typing discarded while viewing,
+// Tab through the texts and on to the data form, the Edit menu following the
+// text's focus in an edit, and its height following the window's.
+#include <string>
+
+#include "fixture.h"
+#include "list/pr_list.h"
+#include "records/fxwl.h"
+#include "screens/editwin.h"
+#include "screens/pr.h"
+#include "shell/mainmenu.h"
+
+namespace {
+
+class EditWinTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    MakeSetupDatabase({{"Alice"}});
+    MakeProjects({"ALPHA"});
+    SetHome(Home());
+    SetCurrentProject("ALPHA");
+    CurrentUser = "Alice";
+    ForgetSaveProgress();
+    CurrentAction = Action::Originate;
+    ProblemRecord.Title = "one";
+    ReportTexts = {"the description", "the investigation", "the resolution", "the verification"};
+    ASSERT_TRUE(WriteReport());
+    CurrentAction = Action::Viewing;
+    ui::SetMainWindow(frmMainMenu);
+    ui::Show(frmMainMenu);
+    EnterListMode();
+    OpenProblemList();
+  }
+
+  // Plays the script in the program's main loop to its end.
+  void RunScript() {
+    script.Then([] { ui::EndProgram(0); });
+    EXPECT_THROW(ui::Run(), ui::ProgramEnd);
+  }
+
+  // An edit of the current report under way, its text on show and open.
+  static void BeginEdit(Action action, const char* caption) {
+    frmMainMenu.menuView.onClick();
+    CurrentAction = action;
+    SetViewMenus(false);
+    SetEditMenus(true);
+    for (ui::Control* field : DataFormFields()) field->enabled = true;
+    ShowTextOf(caption);
+    frmEditWin.txtInfo.enabled = true;
+    frmEditWin.txtInfo.SetFocus();
+  }
+};
+
+TEST_F(EditWinTest, WhileViewingTabPassesEveryTextAndTypingChangesNothing) {
+  frmMainMenu.menuView.onClick();
+  const char* order[] = {kInvestigationCaption, kResolutionCaption, kVerificationCaption,
+                         kDescriptionCaption};
+  script.Type("typed").Paste("pasted").Key(ui::key::Enter).Then([] {
+    EXPECT_EQ(frmEditWin.txtInfo.Text(), "the description");
+  });
+  for (const char* caption : order) {
+    script.Key(ui::key::Tab).Then([caption] {
+      EXPECT_EQ(frmEditWin.caption, caption);
+      EXPECT_TRUE(frmEditWin.txtInfo.HasFocus());
+      EXPECT_EQ(frmEditWin.txtInfo.Text().find('\t'), std::string::npos);
+    });
+  }
+  RunScript();
+  EXPECT_EQ(ReportTexts.Description, "the description");
+  EXPECT_EQ(ReportTexts.Investigation, "the investigation");
+  EXPECT_EQ(ReportTexts.Verification, "the verification");
+}
+
+// Commands go on from their own text to the field of the data form that
+// belongs with it; Modify from the last text to the title.
+TEST_F(EditWinTest, InAnEditTabGoesOnToTheDataForm) {
+  struct Case {
+    Action action;
+    const char* caption;
+    ui::Control* next;
+  };
+  const Case cases[] = {
+      {Action::Investigate, kInvestigationCaption, &frmProbRpt.txtHours[3]},
+      {Action::Resolve, kResolutionCaption, &frmProbRpt.txtHours[4]},
+      {Action::Verify, kVerificationCaption, &frmProbRpt.txtHours[5]},
+      {Action::Originate, kDescriptionCaption, &frmProbRpt.txtTitle},
+      {Action::Modify, kVerificationCaption, &frmProbRpt.txtTitle},
+  };
+  for (const Case& c : cases) {
+    BeginEdit(c.action, c.caption);
+    script.Type("more").Key(ui::key::Tab).Then([&c] {
+      EXPECT_TRUE(c.next->HasFocus()) << c.caption;
+      EXPECT_EQ(frmEditWin.caption, c.caption);
+    });
+    RunScript();
+    const std::string shown = frmEditWin.txtInfo.Text();
+    EXPECT_EQ(shown.find('\t'), std::string::npos) << "the tab stays out of the text";
+    EXPECT_NE(shown.find("more"), std::string::npos) << "typed in an edit: " << shown;
+    ReturnToList();
+  }
+}
+
+// In Modify the texts are passed in turn while the Window menu offers them.
+TEST_F(EditWinTest, InModifyTabPassesTheOfferedTexts) {
+  BeginEdit(Action::Modify, kDescriptionCaption);
+  frmMainMenu.menuWinRes.enabled = false;
+  script.Key(ui::key::Tab)
+      .Then([] { EXPECT_EQ(frmEditWin.caption, kInvestigationCaption); })
+      .Key(ui::key::Tab)
+      .Then([] { EXPECT_TRUE(frmProbRpt.txtTitle.HasFocus()); });
+  RunScript();
+}
+
+TEST_F(EditWinTest, TheEditMenuServesTheTextOnlyWhileItHasTheFocusInAnEdit) {
+  frmMainMenu.menuView.onClick();
+  EXPECT_FALSE(frmMainMenu.menuEdit.enabled) << "viewing";
+  ReturnToList();
+  BeginEdit(Action::Modify, kDescriptionCaption);
+  EXPECT_TRUE(frmMainMenu.menuEdit.enabled);
+  frmProbRpt.txtTitle.SetFocus();
+  EXPECT_FALSE(frmMainMenu.menuEdit.enabled);
+  EXPECT_EQ(ReportTexts.Description, frmEditWin.txtInfo.Text()) << "stored as it lost the focus";
+  frmEditWin.txtInfo.SetFocus();
+  EXPECT_TRUE(frmMainMenu.menuEdit.enabled);
+}
+
+TEST_F(EditWinTest, TheTextFollowsTheWindowsHeightDownToThreeRows) {
+  frmMainMenu.menuView.onClick();
+  for (const auto& [height, field] : {std::pair{10, 8}, {3, 1}, {2, 1}, {1, 1}, {24, 22}}) {
+    frmEditWin.height = height;
+    ui::Refresh();
+    EXPECT_EQ(frmEditWin.txtInfo.height, field) << "window of " << height << " rows";
+  }
+}
+
+}  // namespace
