@@ -60,6 +60,9 @@ void txt_KeyUp(int keyCode, int shiftState) {
       return LineDown();
     case ui::key::Up:
       return LineUp();
+    case ui::key::Enter:  // views the current line's report, as a double click does
+      if (OnViewRequested) OnViewRequested();
+      return;
     case ui::key::Home:
       return show(1, 1);
     case ui::key::End:

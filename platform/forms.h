@@ -240,6 +240,7 @@ struct MenuItem {
   MenuItem* const parent;  // nullptr for a title of the bar
   std::string caption;     // "&" marks the access key; empty for a separator
   std::string shortcut;    // shown right of the item: "Ctrl+C"; such keys pick the item anywhere
+                           // (a title without items: runs its click, and is not shown)
   bool enabled = true;
   bool visible = true;
   bool checked = false;

@@ -197,6 +197,11 @@ bool WindowSystem::MenuShortcut(const Event& e) {
   if (!main) return false;
   for (MenuItem* title : main->menu.titles) {
     if (!title->visible || !title->enabled) continue;
+    // A title without a menu is a command of its own: its key runs it.
+    if (title->items.empty() && ShortcutMatches(title->shortcut, e)) {
+      if (title->onClick) title->onClick();
+      return true;
+    }
     for (MenuItem* item : title->items) {
       if (!Pickable(*item) || !ShortcutMatches(item->shortcut, e)) continue;
       // As when its menu opens, the title's click may change what it offers.

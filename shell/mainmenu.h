@@ -64,7 +64,7 @@ struct MainMenuForm : ui::Form {
   ui::MenuItem& menuNext            = menu.Add("menuNext",            nullptr,             "&Next");
   ui::MenuItem& menuPrevious        = menu.Add("menuPrevious",        nullptr,             "&Previous");
   ui::MenuItem& menuPrintPR         = menu.Add("menuPrintPR",         nullptr,             "Prin&t");
-  ui::MenuItem& menuList            = menu.Add("menuList",            nullptr,             "&List");
+  ui::MenuItem& menuList            = menu.Add("menuList",            nullptr,             "&List",                "Esc");
   // clang-format on
 
   // The titles of each mode, as the bar shows them:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "list/problist.h"
 #include "list/pr_list.h"
 #include "records/fxwl.h"
 #include "screens/editwin.h"
@@ -123,6 +124,21 @@ TEST_F(EditWinTest, TheEditMenuServesTheTextOnlyWhileItHasTheFocusInAnEdit) {
   EXPECT_EQ(ReportTexts.Description, frmEditWin.txtInfo.Text()) << "stored as it lost the focus";
   frmEditWin.txtInfo.SetFocus();
   EXPECT_TRUE(frmMainMenu.menuEdit.enabled);
+}
+
+// Esc while viewing goes back to the list, as List does; in an edit it does
+// not (Cancel is the way out there).
+TEST_F(EditWinTest, EscWhileViewingReturnsToTheList) {
+  frmMainMenu.menuView.onClick();
+  script.Key(ui::key::Esc).Then([] {
+    EXPECT_TRUE(frmProbList.Visible());
+    EXPECT_FALSE(frmEditWin.Visible());
+    EXPECT_TRUE(frmMainMenu.menuView.visible);
+  });
+  RunScript();
+  BeginEdit(Action::Modify, kDescriptionCaption);
+  script.Key(ui::key::Esc).Then([] { EXPECT_TRUE(frmEditWin.Visible()); });
+  RunScript();
 }
 
 TEST_F(EditWinTest, TheTextFollowsTheWindowsHeightDownToThreeRows) {

@@ -294,6 +294,21 @@ TEST_F(ProbListTest, WiderLinesAreCutAtTheWindowsEdge) {
   RunScript();
 }
 
+// Enter views the current line's report, as a double click does.
+TEST_F(ProbListTest, EnterViewsTheCurrentReport) {
+  AddReports(5);
+  OpenList();
+  int viewed = 0;
+  OnViewRequested = [&] {
+    ++viewed;
+    EXPECT_EQ(ProblemRecord.Number, 3);
+  };
+  script.Key(ui::key::Down).Key(ui::key::Down).Key(ui::key::Enter).Then([&] {
+    EXPECT_EQ(viewed, 1);
+  });
+  RunScript();
+}
+
 // The bar's arrows move one line; a line off the screen heads the new page.
 TEST_F(ProbListTest, ArrowClicksMoveOneLineAndAnOffScreenTargetHeadsThePage) {
   AddReports(60);
