@@ -181,6 +181,12 @@ void menuEditPasteFile_Click() {
   }
   std::string pasted;
   for (const std::string& line : lines) pasted += "\r\n" + line;
+  // A report's texts are text: a file with NUL bytes or that is no UTF-8 is
+  // not pasted into them.
+  if (pasted.find('\0') != std::string::npos || !text::IsValidUtf8(pasted)) {
+    ui::MsgBox("File " + text::Shown(*name) + " is not a text file; nothing was pasted.");
+    return;
+  }
   frmEditWin.txtInfo.SetSelText(pasted);
 }
 

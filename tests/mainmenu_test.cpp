@@ -203,6 +203,21 @@ TEST_F(MainMenuTest, EditCommandsWorkOnTheTextWindowsSelection) {
   EXPECT_EQ(info.Text(), "alpha ");
 }
 
+TEST_F(MainMenuTest, PasteFileRefusesAFileThatIsNoText) {
+  ui::Show(frmEditWin);
+  frmEditWin.txtInfo.enabled = true;
+  frmEditWin.txtInfo.SetText("start");
+  const std::pair<const char*, std::string> files[] = {{"/binary.bin", std::string("ELF\0\1\2", 6)},
+                                                       {"/latin1.txt", "caf\xe9\r\n"}};
+  for (const auto& [name, bytes] : files) {
+    std::ofstream(Home() + name, std::ios::binary) << bytes;
+    script.ExpectInput("Enter name of file to paste", Home() + name)
+        .ExpectBox("File " + Home() + name + " is not a text file; nothing was pasted.");
+    frmMainMenu.menuEditPasteFile.onClick();
+    EXPECT_EQ(frmEditWin.txtInfo.Text(), "start") << name;
+  }
+}
+
 TEST_F(MainMenuTest, PasteFileInsertsEveryLineAfterALineBreak) {
   const std::string file = Home() + "/notes.txt";
   std::ofstream(file, std::ios::binary) << "one\r\ntwo\nthree";
