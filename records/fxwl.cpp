@@ -25,7 +25,11 @@
 //     and for a new report a text file under a number no row holds yet (the
 //     next new report takes the number and writes its own texts over it);
 //   - between 1d and 2: an existing report's previous texts with its new row.
-//   A committed row always has a whole text file and its log line.
+//   A crash never leaves a committed row without its whole text file or its
+//   log line.
+// A log that cannot take the line (busy beyond a few seconds, a folder that
+// refuses writes) does not hold up the save: the row and the texts are saved,
+// the user is told plainly that the line is missing, and Save again adds it.
 // A failure of steps 1 and 2 is told once with its cause and undoes nothing;
 // the user stays in the edit with every text, and Save again repeats what may
 // be repeated (the row written, the texts replaced) and skips what may not: a
@@ -122,8 +126,9 @@ namespace {
 // The save under way, kept across a failed attempt so that Save again does
 // what is missing and repeats nothing.
 struct SaveProgress {
-  int numbered = 0;  // the number the new report's committed row holds
-  int logged = 0;    // the report whose log line this save has appended
+  int numbered = 0;        // the number the new report's committed row holds
+  int logged = 0;          // the report whose log line this save has appended
+  std::string logFailure;  // why the last attempt could not append it
 };
 SaveProgress Saving;
 
@@ -172,15 +177,16 @@ void WriteRow(store::Table& shared, PrRecord& record, bool insert) {
   } else if (!shared.Seek(std::int64_t{record.Number})) {
     throw store::Error(shared.Path(), "The report is not in the file.");
   }
+  // A log that cannot take the line (busy too long, a folder that refuses
+  // writes) does not hold up the save: it is told once the save stands.
+  Saving.logFailure.clear();
   if (Saving.logged != record.Number) {
-    std::string cause;
     const std::string line = LogLine(record.Number, CurrentAction, CurrentUser, fs::Now());
-    if (!fs::AppendLine(LogPath(), line, &cause)) {
-      throw StepFailure{"Problem report " + NumberText(record.Number) +
-                            " was not saved: its line could not be added to the transaction log ",
-                        LogPath(), cause};
+    if (fs::AppendLine(LogPath(), line, &Saving.logFailure)) {
+      Saving.logged = record.Number;
+    } else if (Saving.logFailure.empty()) {
+      Saving.logFailure = "The line could not be written.";
     }
-    Saving.logged = record.Number;
   }
   if (insert) {
     shared.Insert(RowOf(record));
@@ -218,6 +224,14 @@ bool WriteReport() {
   ProblemRecord.Number = record.Number;
   if (!insert && !WriteReportTexts()) return false;
   RemakeLocalCopyAfterSave();
+  if (!Saving.logFailure.empty()) {
+    // The save stands; Save again adds the missing line.
+    ShowFileError("Problem report " + NumberText(record.Number) +
+                      " was saved, but its line is missing from the transaction log. Save "
+                      "again to add it. File ",
+                  LogPath(), Saving.logFailure);
+    return false;
+  }
   return true;
 }
 

@@ -243,6 +243,33 @@ TEST_F(RecordsTest, ALocalCopyThatCannotBeMadeAfterASaveIsToldAndTheSaveStands) 
   EXPECT_EQ(ReportTable->RecordCount(), 2);
 }
 
+// A log that cannot take the line does not hold up the save: the report is
+// saved and stays, the user is told the line is missing, and Save again adds
+// it without a second row.
+TEST_F(RecordsTest, ALogThatCannotBeWrittenIsToldAndSaveAgainAddsTheLine) {
+  ASSERT_EQ(Originate("first"), 1);
+  const std::string log = Home() + "/ALPHA/transact.log";
+  std::filesystem::remove(log);
+  std::filesystem::create_directory(log);  // refuses to be appended to
+  std::string cause;
+  ASSERT_FALSE(fs::AppendLine(log, "probe", &cause));
+  ForgetSaveProgress();
+  CurrentAction = Action::Originate;
+  ProblemRecord = NewReport("second");
+  ReportTexts = {"what", "", "", ""};
+  script.ExpectBox(
+      "Problem report 0002 was saved, but its line is missing from the transaction "
+      "log. Save again to add it. File " +
+          log + "\r\n\r\n" + cause,
+      ui::Answer::Ok, "Error");
+  EXPECT_FALSE(WriteReport());
+  EXPECT_EQ(SharedNumbers(), (std::vector<int>{1, 2}));  // the save stands
+  std::filesystem::remove(log);
+  EXPECT_TRUE(WriteReport());
+  EXPECT_EQ(SharedNumbers(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(FileText(log), LogLine(2, Action::Originate, "Alice", fs::Now()) + "\r\n");
+}
+
 TEST_F(RecordsTest, AMissingRowIsReportedNotInserted) {
   ASSERT_EQ(Originate("only"), 1);
   CurrentAction = Action::Assign;
