@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms.h"
 #include "records/fxwl.h"
@@ -181,6 +182,61 @@ void CloseLocalCopy() {
   LocalCopyPath.clear();
   fs::RemoveOnSignal(kCopySlot, "");
   fs::RemoveOnSignal(kFreshSlot, "");
+}
+
+bool RefreshLocalDatabase() {
+  ShowStatus("Refreshing local database");
+  const int number = ProblemRecord.Number;
+  RemakeLocalCopy();
+  ReportTable->SetIndex("IdxNumber");
+  const bool found = ReportTable->Seek(std::int64_t{number});
+  if (found) ReadCurrentReport();
+  ReportTable->SetIndex(ReportOrder);
+  ShowStatus("");
+  if (!found) {
+    ui::MsgBox("Problem report " + NumberText(number) +
+               " is no longer in the project database, which may have been restored or "
+               "damaged.\r\nThe list is shown again.");
+    return false;
+  }
+  RecordToForm();
+  return true;
+}
+
+bool LockReport() {
+  ReportLock = fs::EditLock::Take(ReportTextPath(ProblemRecord.Number));
+  if (ReportLock) return true;
+  ui::MsgBox("Problem report " + NumberText(ProblemRecord.Number) +
+             " is being modified by another user.");
+  return false;
+}
+
+void ClearReportForm() {
+  ProbRptForm& f = frmProbRpt;
+  for (ui::Control* field :
+       {&f.txtTitle, &f.txtPriority, &f.txtDetect, &f.txtProbType, &f.txtOriginator, &f.txtOrigDate,
+        &f.txtInvestigator, &f.txtResolver, &f.txtVerifier, &f.txtInvDate, &f.txtResDate,
+        &f.txtVerDate, &f.txtCloser, &f.txtCloseDate, &frmEditWin.txtInfo}) {
+    field->SetText("");
+  }
+  for (ui::Control& hours : f.txtHours) hours.SetText("");
+  f.chkAttachment.SetValue(0);
+  f.chkNotify.SetValue(0);
+  ReportTexts = ReportTextSet{};
+}
+
+std::string ReadTemplate(const std::string& name) {
+  const std::string path = fs::Join(ProjectDirOf(CurrentProject), name);
+  if (fs::KindOf(path) == fs::PathKind::Missing) return "";
+  std::vector<std::string> lines;
+  std::string cause;
+  if (!fs::ReadLines(path, lines, &cause)) {
+    ShowFileError("Can't open file ", path, cause, ui::Buttons::Ok, "");
+    return "";
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
 }
 
 bool ReportLocked() {

@@ -41,13 +41,33 @@ void SetReportOrder(std::string_view indexName);
 // next start in the same folder, unless a living run marks it as its own.
 void CloseLocalCopy();
 
+// Makes the local copy anew and reads the current report again by its
+// number, so that a command sees what other workstations saved; the data form
+// shows the report as read. When the number is no longer in the copy (the
+// program deletes no report: the database was restored or damaged) the user
+// is told and false is returned: the caller shows the list again.
+bool RefreshLocalDatabase();
+
 // The lock held on the current report's text file while a command changes
 // the report; empty when none is held.
 extern std::unique_ptr<fs::EditLock> ReportLock;
+// Takes the edit lock of the current report (its text file, made when
+// missing). false after "Problem report NNNN is being modified by another
+// user." when another workstation holds it or the file cannot be opened.
+bool LockReport();
 // A lock is held for the current report.
 bool ReportLocked();
 // Releases the edit lock by closing its file.
 void ReleaseReportLock();
+
+// Empties the data form's report fields, its check boxes, the text window and
+// the four texts; the project, the number and the state are the caller's.
+void ClearReportForm();
+
+// A template of the current project ("DES.TEM", "INV.TEM", "RES.TEM",
+// "VER.TEM"): every line followed by CR LF, the last one too; "" when there
+// is no such file.
+std::string ReadTemplate(const std::string& name);
 
 // The text window below the data form, filling the desktop's other rows.
 void TileTextWindow();

@@ -1,0 +1,137 @@
+// What a command does before the user edits: the local copy made anew with
+// the report read again by its number, the edit lock that a second
+// workstation is refused while the texts stay readable, the emptied form and
+// the templates.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "records/fxwl.h"
+#include "records/fxwl2.h"
+#include "screens/editwin.h"
+#include "screens/pr.h"
+
+namespace {
+
+class RefreshTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    MakeSetupDatabase({{"Alice"}});
+    MakeProjects({"ALPHA"});
+    SetHome(Home());
+    SetCurrentProject("ALPHA");
+    CurrentUser = "Alice";
+    for (const char* title : {"first", "second"}) {
+      ForgetSaveProgress();
+      CurrentAction = Action::Originate;
+      ProblemRecord = {};
+      ProblemRecord.Title = title;
+      ReportTexts = {std::string(title) + " texts", "", "", ""};
+      ASSERT_TRUE(WriteReport());
+    }
+    CurrentAction = Action::Viewing;
+    ReportTable->SetIndex("IdxNumber");
+    ASSERT_TRUE(ReportTable->Seek(std::int64_t{2}));
+    ReadCurrentReport();
+  }
+
+  // Another workstation changes report 2's title in the shared database.
+  void SavedElsewhere(const std::string& title) {
+    auto shared = store::Table::Open(ProjectDbPath, PrDataTable());
+    shared->SetIndex("IdxNumber");
+    ASSERT_TRUE(shared->Seek(std::int64_t{2}));
+    PrRecord r = RecordOf(shared->Read());
+    r.Title = title;
+    shared->Write([&] { shared->Update(RowOf(r)); });
+  }
+};
+
+TEST_F(RefreshTest, AReportSavedElsewhereIsReadAgainAndShown) {
+  SavedElsewhere("changed elsewhere");
+  EXPECT_EQ(text::TrimRight(ProblemRecord.Title), "second");
+  ASSERT_TRUE(RefreshLocalDatabase());
+  EXPECT_EQ(text::TrimRight(ProblemRecord.Title), "changed elsewhere");
+  EXPECT_EQ(text::TrimRight(frmProbRpt.txtTitle.Text()), "changed elsewhere");
+  EXPECT_EQ(frmProbRpt.txtNumber.Text(), "0002");
+}
+
+TEST_F(RefreshTest, AReportNoLongerInTheDatabaseIsToldAndNotShown) {
+  ProblemRecord.Number = 9;
+  script.ExpectBox(
+      "Problem report 0009 is no longer in the project database, which may have been restored "
+      "or damaged.\r\nThe list is shown again.");
+  EXPECT_FALSE(RefreshLocalDatabase());
+}
+
+// The lock is the report's text file held by one workstation: a second is
+// refused, while reading the texts stays possible; it goes with its holder.
+TEST_F(RefreshTest, ALockHeldElsewhereIsRefusedWhileTheTextsStayReadable) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ui::Detach();
+    const auto lock = fs::EditLock::Take(ReportTextPath(2));
+    const char signal = lock ? 'y' : 'n';
+    if (write(ready[1], &signal, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char signal = 0;
+  ASSERT_EQ(read(ready[0], &signal, 1), 1);
+  ASSERT_EQ(signal, 'y');
+  script.ExpectBox("Problem report 0002 is being modified by another user.");
+  EXPECT_FALSE(LockReport());
+  EXPECT_FALSE(ReportLocked());
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "second texts");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(LockReport());
+  EXPECT_TRUE(ReportLocked());
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_F(RefreshTest, ClearReportFormEmptiesTheReportsFieldsAndTexts) {
+  RecordToForm();
+  frmProbRpt.txtStatus.SetText("Assigned");
+  frmProbRpt.chkNotify.SetValue(1);
+  frmProbRpt.txtHours[5].SetText("   7");
+  frmEditWin.txtInfo.SetText("shown");
+  ReportTexts = {"a", "b", "c", "d"};
+  ClearReportForm();
+  EXPECT_EQ(frmProbRpt.txtTitle.Text(), "");
+  EXPECT_EQ(frmProbRpt.txtHours[5].Text(), "");
+  EXPECT_EQ(frmProbRpt.chkNotify.Value(), 0);
+  EXPECT_EQ(frmEditWin.txtInfo.Text(), "");
+  EXPECT_EQ(FormatReportTexts(ReportTexts), FormatReportTexts({}));
+  // Left to the caller.
+  EXPECT_EQ(frmProbRpt.txtProject.Text(), "ALPHA");
+  EXPECT_EQ(frmProbRpt.txtNumber.Text(), "0002");
+  EXPECT_EQ(frmProbRpt.txtStatus.Text(), "Assigned");
+}
+
+TEST_F(RefreshTest, ATemplateIsItsLinesEachEndedByCrLf) {
+  const struct {
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"Steps:\r\n1.\r\n", "Steps:\r\n1.\r\n"},
+      {"no line end at the end", "no line end at the end\r\n"},
+      {"lf\nonly\n", "lf\r\nonly\r\n"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(Home() + "/ALPHA/INV.TEM", std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_EQ(ReadTemplate("INV.TEM"), c.text) << c.bytes;
+  }
+  EXPECT_EQ(ReadTemplate("RES.TEM"), "");  // none: the text starts empty
+}
+
+}  // namespace
