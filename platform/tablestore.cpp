@@ -1452,6 +1452,15 @@ std::string SystemFailure(const char* what, int err) {
   return std::string(what) + " (" + std::strerror(err) + ").";
 }
 
+// The connection's view of commits: it changes whenever another connection,
+// in this process or another, has committed since it was last asked.
+std::int64_t DataVersion(const Connection& c) {
+  Statement version;
+  c.Prepare(version, "PRAGMA data_version");
+  if (!c.Step(version.get())) throw Error(c.path(), "The database gives no version.");
+  return sqlite3_column_int64(version.get(), 0);
+}
+
 // A database in WAL mode keeps committed pages outside its file, which only
 // a copy through SQLite's pages takes along.
 bool KeepsPagesInAWal(const Connection& c) {
@@ -1534,12 +1543,12 @@ void CopyFileBytes(const Connection& from, const std::string& target) {
 
 }  // namespace
 
-void CopyDatabase(const std::string& source, const std::string& target) {
-  RequireFile(source);
-  // Read-write, so that a journal left by a writer that stopped is rolled back
-  // before the copy; never created.
-  Connection from(source, false, false);
-  from.UseSharedSettings(true);
+namespace {
+
+// Copies the database of an open connection into target, replacing it; the
+// version of the database the copy holds (its data_version inside the copy's
+// read transaction).
+std::int64_t CopyOpenDatabase(const Connection& from, const std::string& target) {
   if (KindOf(target) == FileKind::Directory) {
     throw Error(target, "The path names a folder, not a file.");
   }
@@ -1553,10 +1562,12 @@ void CopyDatabase(const std::string& source, const std::string& target) {
   // writer that is committing) and holds it to the end, so no writer commits
   // while the file is copied.
   from.Exec("BEGIN");
+  std::int64_t version = 0;
   try {
     from.Exec("SELECT count(*) FROM sqlite_master");
+    version = DataVersion(from);
     if (KeepsPagesInAWal(from)) {
-      CopyThroughPages(from, source, target);
+      CopyThroughPages(from, from.path(), target);
     } else {
       CopyFileBytes(from, target);
     }
@@ -1567,6 +1578,47 @@ void CopyDatabase(const std::string& source, const std::string& target) {
     throw;
   }
   from.TryExec("COMMIT");
+  return version;
+}
+
+// Read-write, so that a journal left by a writer that stopped is rolled back
+// before a copy; never created.
+std::unique_ptr<Connection> OpenSource(const std::string& path) {
+  RequireFile(path);
+  auto from = std::make_unique<Connection>(path, false, false);
+  from->UseSharedSettings(true);
+  return from;
+}
+
+}  // namespace
+
+void CopyDatabase(const std::string& source, const std::string& target) {
+  CopyOpenDatabase(*OpenSource(source), target);
+}
+
+struct Source::Impl {
+  std::unique_ptr<Connection> conn;
+};
+
+std::unique_ptr<Source> Source::Open(const std::string& path) {
+  auto impl = std::make_unique<Impl>();
+  impl->conn = OpenSource(path);
+  return std::unique_ptr<Source>(new Source(std::move(impl)));
+}
+
+Source::Source(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Source::~Source() = default;
+
+const std::string& Source::Path() const {
+  return impl_->conn->path();
+}
+
+std::int64_t Source::CopyTo(const std::string& target) {
+  return CopyOpenDatabase(*impl_->conn, target);
+}
+
+std::int64_t Source::Version() {
+  return DataVersion(*impl_->conn);
 }
 
 }  // namespace store

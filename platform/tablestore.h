@@ -338,4 +338,26 @@ bool IsDatabase(const std::string& path, std::string* whyNot = nullptr);
 // target is replaced.
 void CopyDatabase(const std::string& source, const std::string& target);
 
+// A shared database that copies are made from, held open between copies so it
+// can tell whether anybody committed since (its own change counter, never a
+// read of the file); it holds no lock while idle.
+class Source {
+ public:
+  static std::unique_ptr<Source> Open(const std::string& path);
+  ~Source();
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  const std::string& Path() const;
+  // Copies the database as CopyDatabase does; the version the copy holds.
+  std::int64_t CopyTo(const std::string& target);
+  // The version now: equal to a copy's while nobody has committed since.
+  std::int64_t Version();
+
+ private:
+  struct Impl;
+  explicit Source(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace store

@@ -36,6 +36,14 @@ std::unique_ptr<fs::InUseMark> LocalCopyMark;
 // empty once used or when none was.
 std::string PreparedFrom;
 
+// The shared database the copies are made from, held open so that a refresh
+// can tell whether anybody has committed since the copy it has (CopiedFrom
+// and CopiedVersion; empty and 0 when the copy in place is of no known
+// version).
+std::unique_ptr<store::Source> Shared;
+std::string CopiedFrom;
+std::int64_t CopiedVersion = 0;
+
 // The signal-time removal slots of the copy and the file a new copy is made
 // in.
 constexpr int kCopySlot = 0, kFreshSlot = 1;
@@ -109,9 +117,13 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
     fs::RemoveOnSignal(kFreshSlot, fs::Join(fs::CurrentDir(), FreshCopyPath()));
   }
   const std::string fresh = FreshCopyPath();
+  CopiedFrom.clear();
+  std::int64_t version = 0;
   try {
-    store::CopyDatabase(source, fresh);
+    if (!Shared || Shared->Path() != source) Shared = store::Source::Open(source);
+    version = Shared->CopyTo(fresh);
   } catch (const store::Error& e) {
+    Shared.reset();
     fs::DeleteFile(fresh);
     failedPath = e.path == fresh ? LocalCopyPath : e.path;
     cause = e.description;
@@ -124,6 +136,8 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
     return false;
   }
   LocalCopyMark = fs::InUseMark::Take(LocalCopyPath);
+  CopiedFrom = source;
+  CopiedVersion = version;
   try {
     ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadWrite);
     ReportTable->SetIndex(ReportOrder);
@@ -176,6 +190,8 @@ void SetReportOrder(std::string_view indexName) {
 
 void CloseLocalCopy() {
   ReportTable.reset();
+  Shared.reset();
+  CopiedFrom.clear();
   if (LocalCopyPath.empty()) return;
   fs::DeleteFile(LocalCopyPath);
   LocalCopyMark.reset();
@@ -184,10 +200,25 @@ void CloseLocalCopy() {
   fs::RemoveOnSignal(kFreshSlot, "");
 }
 
+namespace {
+
+// The copy in place is the shared database as it stands: nobody has
+// committed since it was made.
+bool CopyIsCurrent() {
+  if (!ReportTable || !Shared || CopiedFrom != ProjectDbPath) return false;
+  try {
+    return Shared->Version() == CopiedVersion;
+  } catch (const store::Error&) {
+    return false;  // the copy then tells why
+  }
+}
+
+}  // namespace
+
 bool RefreshLocalDatabase() {
   ShowStatus("Refreshing local database");
   const int number = ProblemRecord.Number;
-  RemakeLocalCopy();
+  if (!CopyIsCurrent()) RemakeLocalCopy();
   ReportTable->SetIndex("IdxNumber");
   const bool found = ReportTable->Seek(std::int64_t{number});
   if (found) ReadCurrentReport();

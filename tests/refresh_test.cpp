@@ -2,6 +2,7 @@
 // the report read again by its number, the edit lock that a second
 // workstation is refused while the texts stay readable, the emptied form and
 // the templates.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,27 @@ class RefreshTest : public ProgramTest {
     shared->Write([&] { shared->Update(RowOf(r)); });
   }
 };
+
+// The local copy's file: a new one each time the copy is made anew.
+std::uintmax_t CopyFile() {
+  struct stat st {};
+  return ::stat(LocalCopyPath.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_ino) : 0;
+}
+
+// Nobody has committed since the copy was made: the refresh makes none.
+TEST_F(RefreshTest, AnUnchangedDatabaseIsNotCopiedAgain) {
+  const std::uintmax_t copy = CopyFile();
+  ASSERT_NE(copy, 0u);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(RefreshLocalDatabase());
+    EXPECT_EQ(CopyFile(), copy);
+    EXPECT_EQ(text::TrimRight(ProblemRecord.Title), "second");
+  }
+  SavedElsewhere("changed elsewhere");
+  ASSERT_TRUE(RefreshLocalDatabase());
+  EXPECT_NE(CopyFile(), copy);
+  EXPECT_EQ(text::TrimRight(ProblemRecord.Title), "changed elsewhere");
+}
 
 TEST_F(RefreshTest, AReportSavedElsewhereIsReadAgainAndShown) {
   SavedElsewhere("changed elsewhere");
