@@ -17,16 +17,12 @@ class EditWinTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeSetupDatabase({{"Alice"}});
-    MakeProjects({"ALPHA"});
-    SetHome(Home());
-    SetCurrentProject("ALPHA");
-    CurrentUser = "Alice";
-    ForgetSaveProgress();
-    CurrentAction = Action::Originate;
-    ProblemRecord.Title = "one";
-    ReportTexts = {"the description", "the investigation", "the resolution", "the verification"};
-    ASSERT_TRUE(WriteReport());
+    UseAlphaAsAlice();
+    PrRecord report;
+    report.Title = "one";
+    ASSERT_EQ(SaveNewReport(report, {"the description", "the investigation", "the resolution",
+                                     "the verification"}),
+              1);
     CurrentAction = Action::Viewing;
     ui::SetMainWindow(frmMainMenu);
     ui::Show(frmMainMenu);

@@ -22,6 +22,7 @@
 #include "platform/script.h"
 #include "platform/tablestore.h"
 #include "platform/text.h"
+#include "records/fxwl.h"
 #include "records/global.h"
 #include "setup/addproj.h"
 #include "setup/config.h"
@@ -110,6 +111,25 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(WriteProjects(frmSelProj.lstProjects));
     ResetProgramState();
     ui::Attach(script);
+  }
+
+  // Alice signed on to a project ALPHA, as after the start-up.
+  void UseAlphaAsAlice() {
+    MakeSetupDatabase({{"Alice"}});
+    MakeProjects({"ALPHA"});
+    SetHome(Home());
+    SetCurrentProject("ALPHA");
+    CurrentUser = "Alice";
+  }
+
+  // Saves a new report as the New command does (a new edit, then Save); its
+  // number, or 0 when the save failed. The edit stays open for Save again.
+  static int SaveNewReport(const PrRecord& record, const ReportTextSet& texts = {}) {
+    ForgetSaveProgress();
+    CurrentAction = Action::Originate;
+    ProblemRecord = record;
+    ReportTexts = texts;
+    return WriteReport() ? ProblemRecord.Number : 0;
   }
 
   // The list's items, in order.

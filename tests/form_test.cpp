@@ -17,19 +17,9 @@ class FormTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeSetupDatabase({{"Alice"}});
-    MakeProjects({"ALPHA"});
-    SetHome(Home());
-    SetCurrentProject("ALPHA");
-    CurrentUser = "Alice";
+    UseAlphaAsAlice();
     ReadPriorities();
-    // Report 0001, which the saves below update.
-    ForgetSaveProgress();
-    CurrentAction = Action::Originate;
-    ProblemRecord = Sample();
-    ReportTexts = {"what", "", "", ""};
-    ASSERT_TRUE(WriteReport());
-    ForgetSaveProgress();
+    ASSERT_EQ(SaveNewReport(Sample(), {"what", "", "", ""}), 1);  // the saves below update it
     ui::Show(frmProbRpt);
     ui::Show(frmEditWin);
   }
@@ -59,6 +49,7 @@ class FormTest : public ProgramTest {
   // Saves the form as Save does after its checks, and gives the record read
   // back from the shared database.
   PrRecord SavedFromForm() {
+    ForgetSaveProgress();  // a Modify of its own
     CurrentAction = Action::Modify;
     EXPECT_TRUE(FormToRecord());
     auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);

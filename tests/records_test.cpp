@@ -21,11 +21,7 @@ class RecordsTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeSetupDatabase({{"Alice"}});
-    MakeProjects({"ALPHA"});
-    SetHome(Home());
-    SetCurrentProject("ALPHA");
-    CurrentUser = "Alice";
+    UseAlphaAsAlice();
   }
 
   static PrRecord NewReport(const std::string& title) {
@@ -43,12 +39,7 @@ class RecordsTest : public ProgramTest {
 
   // Originates a report as a whole command does and returns its number, 0 on
   // failure.
-  int Originate(const std::string& title) {
-    ForgetSaveProgress();  // a new edit
-    CurrentAction = Action::Originate;
-    ProblemRecord = NewReport(title);
-    return WriteReport() ? ProblemRecord.Number : 0;
-  }
+  int Originate(const std::string& title) { return SaveNewReport(NewReport(title)); }
 
   std::vector<int> SharedNumbers() {
     std::vector<int> numbers;

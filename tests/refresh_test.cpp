@@ -21,18 +21,11 @@ class RefreshTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeSetupDatabase({{"Alice"}});
-    MakeProjects({"ALPHA"});
-    SetHome(Home());
-    SetCurrentProject("ALPHA");
-    CurrentUser = "Alice";
+    UseAlphaAsAlice();
     for (const char* title : {"first", "second"}) {
-      ForgetSaveProgress();
-      CurrentAction = Action::Originate;
-      ProblemRecord = {};
-      ProblemRecord.Title = title;
-      ReportTexts = {std::string(title) + " texts", "", "", ""};
-      ASSERT_TRUE(WriteReport());
+      PrRecord report;
+      report.Title = title;
+      ASSERT_NE(SaveNewReport(report, {std::string(title) + " texts", "", "", ""}), 0);
     }
     CurrentAction = Action::Viewing;
     ReportTable->SetIndex("IdxNumber");

@@ -121,18 +121,12 @@ class SaveFaultTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    MakeSetupDatabase({{"Alice"}});
-    MakeProjects({"ALPHA"});
-    SetHome(Home());
-    SetCurrentProject("ALPHA");
-    CurrentUser = "Alice";
+    UseAlphaAsAlice();
     for (int i = 1; i <= kReports; ++i) {
-      ForgetSaveProgress();
-      CurrentAction = Action::Originate;
-      ProblemRecord = {};
-      ProblemRecord.Title = "report " + std::to_string(i);
-      ReportTexts = {"report " + std::to_string(i) + " version 0", "", "", ""};
-      ASSERT_TRUE(WriteReport());
+      PrRecord report;
+      report.Title = "report " + std::to_string(i);
+      ASSERT_EQ(SaveNewReport(report, {"report " + std::to_string(i) + " version 0", "", "", ""}),
+                i);
     }
     CloseLocalCopy();
     template_ = Home() + "-template";
