@@ -239,7 +239,8 @@ struct MenuItem {
   const std::string name;
   MenuItem* const parent;  // nullptr for a title of the bar
   std::string caption;     // "&" marks the access key; empty for a separator
-  std::string shortcut;    // shown right of the item: "Ctrl+C"; such keys pick the item anywhere
+  std::string shortcut;    // shown right of the item: "Ctrl+C"; such keys pick the item anywhere;
+                           // several keys are joined by ", ": "Ctrl+M, F6"
                            // (a title without items: runs its click, and is not shown)
   bool enabled = true;
   bool visible = true;

@@ -58,8 +58,9 @@ int KeyCodeOf(std::string name) {
   return 0;
 }
 
-// "Ctrl+C", "Shift+F5", "Alt+X", "Del": the key and shift state a shortcut names.
-bool ShortcutMatches(const std::string& shortcut, const Event& e) {
+// "Ctrl+C", "Shift+F5", "Alt+X", "Del": the key and shift state one key of a
+// shortcut names.
+bool KeyMatches(const std::string& shortcut, const Event& e) {
   if (shortcut.empty()) return false;
   int mods = 0;
   std::size_t start = 0;
@@ -80,6 +81,21 @@ bool ShortcutMatches(const std::string& shortcut, const Event& e) {
   const int code = KeyCodeOf(shortcut.substr(start));
   return code != 0 && code == e.code &&
          mods == (e.shift & (shift::Shift | shift::Ctrl | shift::Alt));
+}
+
+// A shortcut names one key or several, "Ctrl+M, F6": any of them picks.
+bool ShortcutMatches(const std::string& shortcut, const Event& e) {
+  std::size_t start = 0;
+  while (start < shortcut.size()) {
+    std::size_t comma = shortcut.find(',', start);
+    if (comma == std::string::npos) comma = shortcut.size();
+    std::string one = shortcut.substr(start, comma - start);
+    one.erase(0, one.find_first_not_of(' '));
+    one.erase(one.find_last_not_of(' ') + 1);
+    if (KeyMatches(one, e)) return true;
+    start = comma + 1;
+  }
+  return false;
 }
 
 char32_t EventLetter(const Event& e) {

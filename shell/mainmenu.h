@@ -56,7 +56,7 @@ struct MainMenuForm : ui::Form {
   ui::MenuItem& menuWinRes          = menu.Add("menuWinRes",          &menuWindow,         "&4 Resolution",        "",       false);
   ui::MenuItem& menuWinVer          = menu.Add("menuWinVer",          &menuWindow,         "&5 Verification",      "",       false);
   ui::MenuItem& menuWinSep1         = menu.Add("menuWinSep1",         &menuWindow,         "-");
-  ui::MenuItem& menuWinMinMax       = menu.Add("menuWinMinMax",       &menuWindow,         "&MinMax",              "Ctrl+M");
+  ui::MenuItem& menuWinMinMax       = menu.Add("menuWinMinMax",       &menuWindow,         "&MinMax",              "Ctrl+M, F6");
   ui::MenuItem& menuSpace2          = menu.Add("menuSpace2",          nullptr,             "                    ");
   ui::MenuItem& menuSpace3          = menu.Add("menuSpace3",          nullptr,             "                    ");
   ui::MenuItem& menuSpace4          = menu.Add("menuSpace4",          nullptr,             "    ");

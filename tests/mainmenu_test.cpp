@@ -252,7 +252,8 @@ TEST_F(MainMenuTest, NextAndPreviousStopAtTheEndsOfTheList) {
 }
 
 // The window that gets the focus comes to the front: MinMax puts the text
-// over the data form, and again under it.
+// over the data form, and again under it. Its keys are Ctrl+M, where the
+// terminal tells it from Enter, and F6 everywhere; the menu shows both.
 TEST_F(MainMenuTest, MinMaxBringsTheTextOverTheDataFormAndDocksItAgain) {
   OpenOneReport();
   ASSERT_TRUE(fs::WriteFileAtomic(
@@ -262,18 +263,28 @@ TEST_F(MainMenuTest, MinMaxBringsTheTextOverTheDataFormAndDocksItAgain) {
   EnterListMode();
   frmMainMenu.menuView.onClick();
   auto row = [](int i) { return ui::ScreenLines()[static_cast<std::size_t>(i)]; };
-  script.Menu("menuWindow", "menuWinMinMax")
+  script.Key('M', ui::shift::Ctrl)
       .Then([&] {
         EXPECT_NE(row(2).find("The first line of the description"), std::string::npos) << row(2);
         ExpectScreen("view_minmax", ui::ScreenText());
       })
-      .Menu("menuWindow", "menuWinMinMax")
+      .Key(ui::key::F6)
       .Then([&] {
         EXPECT_EQ(row(2).find("The first line"), std::string::npos) << row(2);
         EXPECT_EQ(frmEditWin.top, frmProbRpt.height);
         EXPECT_NE(row(frmEditWin.top + 2).find("The first line"), std::string::npos);
         ExpectScreen("view_docked", ui::ScreenText());
       })
+      .Key(ui::key::F6)
+      .Then([&] { EXPECT_EQ(frmEditWin.top, 0); })
+      .Menu("menuWindow", "menuWinMinMax")
+      .Then([&] { EXPECT_EQ(frmEditWin.top, frmProbRpt.height); })
+      .Key('W', ui::shift::Alt)
+      .Then([&] {
+        const std::string screen = ui::ScreenText();
+        EXPECT_NE(screen.find("MinMax   Ctrl+M, F6"), std::string::npos) << screen;
+      })
+      .Key(ui::key::Esc)
       .Then([] { ui::EndProgram(0); });
   EXPECT_THROW(ui::Run(), ui::ProgramEnd);
 }
