@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "list/pr_list.h"
+#include "records/fxwl2.h"
 
 ProbListForm frmProbList;
 std::function<void()> OnViewRequested;
@@ -125,6 +126,7 @@ ProbListForm::ProbListForm() : ui::Form("frmProbList", "Problem List", 0, 0, kLi
   }
   // The keys only move the list: nothing is typed into the field.
   txt.onKeyPress = [](int& keyAscii) { keyAscii = 0; };
+  HideProblemList = [] { ui::Hide(frmProbList); };
   txt.onKeyUp = txt_KeyUp;
   scrVertical.tabStop = false;
   scrVertical.largeChange = kListRows;

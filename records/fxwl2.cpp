@@ -278,6 +278,19 @@ void ReleaseReportLock() {
   ReportLock.reset();
 }
 
+// Plain pointers, constant-initialized, so a window's constructor in another
+// file may set them whatever the order of construction.
+void (*ShowEditMenus)() = nullptr;
+void (*HideProblemList)() = nullptr;
+
+void EnterEditMode() {
+  if (ShowEditMenus != nullptr) ShowEditMenus();
+  frmEditWin.txtInfo.foreColor = ui::color::Black;
+  if (HideProblemList != nullptr) HideProblemList();
+  ui::Show(frmEditWin);
+  ui::Show(frmProbRpt);
+}
+
 void TileTextWindow() {
   PlaceTextWindow(frmProbRpt.height);
 }

@@ -69,6 +69,16 @@ void ClearReportForm();
 // is no such file.
 std::string ReadTemplate(const std::string& name);
 
+// Puts the windows into edit mode once a command has set up its edit: the
+// menu bar offers Save, Edit, Window and Cancel, the text takes its editing
+// colour, the list gives way to the text window and the data form over it.
+void EnterEditMode();
+// What edit mode asks of the windows above: the main window hands in the
+// switch of its menu bar, the list window its hiding. Either may be unset (a
+// test of the records alone).
+extern void (*ShowEditMenus)();
+extern void (*HideProblemList)();
+
 // The text window below the data form, filling the desktop's other rows.
 void TileTextWindow();
 // The text window over the whole desktop.

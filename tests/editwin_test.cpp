@@ -7,6 +7,7 @@
 #include "list/problist.h"
 #include "list/pr_list.h"
 #include "records/fxwl.h"
+#include "records/fxwl2.h"
 #include "screens/editwin.h"
 #include "screens/pr.h"
 #include "shell/mainmenu.h"
@@ -120,6 +121,43 @@ TEST_F(EditWinTest, TheEditMenuServesTheTextOnlyWhileItHasTheFocusInAnEdit) {
   EXPECT_EQ(ReportTexts.Description, frmEditWin.txtInfo.Text()) << "stored as it lost the focus";
   frmEditWin.txtInfo.SetFocus();
   EXPECT_TRUE(frmMainMenu.menuEdit.enabled);
+}
+
+// A command's set-up ends in edit mode: the edit titles, the text in its
+// editing colour, the list given way to the data form and the text. Cancel
+// leaves the stored report as it was and frees the lock.
+TEST_F(EditWinTest, EditModeOffersTheEditTitlesAndCancelStoresNothing) {
+  frmMainMenu.menuView.onClick();
+  ASSERT_TRUE(RefreshLocalDatabase());
+  ASSERT_TRUE(LockReport());
+  CurrentAction = Action::Modify;
+  frmProbRpt.txtTitle.enabled = true;
+  frmEditWin.txtInfo.enabled = true;
+  EnterEditMode();
+  frmProbRpt.txtTitle.SetFocus();
+  ui::Refresh();
+  EXPECT_EQ(text::TrimRight(ui::ScreenLines()[0]),
+            " Save  Edit  Window" + std::string(52, ' ') + "Cancel");
+  EXPECT_EQ(frmEditWin.txtInfo.foreColor, ui::color::Black);
+  EXPECT_FALSE(frmProbList.Visible());
+  EXPECT_TRUE(frmProbRpt.Visible());
+  EXPECT_TRUE(frmEditWin.Visible());
+  script.Key(ui::key::End)
+      .Type(" changed")
+      .Then([] { frmEditWin.txtInfo.SetFocus(); })
+      .Type("typed ")
+      .Then([] { EXPECT_EQ(frmEditWin.txtInfo.Text(), "typed the description"); })
+      .Menu("menuCancel");
+  RunScript();
+  EXPECT_TRUE(frmProbList.Visible());
+  EXPECT_FALSE(frmProbRpt.Visible());
+  EXPECT_FALSE(ReportLocked());
+  EXPECT_FALSE(frmProbRpt.txtTitle.enabled);
+  auto shared = store::Table::Open(ProjectDbPath, PrDataTable());
+  shared->MoveFirst();
+  EXPECT_EQ(text::TrimRight(RecordOf(shared->Read()).Title), "one");
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "the description");
 }
 
 // Esc while viewing goes back to the list, as List does; in an edit it does
