@@ -440,6 +440,30 @@ TEST_F(GeneratorTest, SameSeedGivesTheSameProjectAndAnotherSeedAnother) {
   EXPECT_GT(differing, 20);
 }
 
+// --today stands for the clock's day: the history ends before it, whatever
+// the day the run is made, and the same seed gives the same project.
+TEST_F(GeneratorTest, TodayNamesTheDayTheHistoryEnds) {
+  MakeHome();
+  for (const char* project : {"ONE", "TWO"}) {
+    ASSERT_EQ(Gen("--home " + Home() + " --project " + project +
+                  " --reports 40 --seed 5 --today 2001-06-15")
+                  .status,
+              0);
+  }
+  const Contents one = Read("ONE"), two = Read("TWO");
+  ASSERT_EQ(one.rows.size(), 40u);
+  const DayNumber today = DateSerial(2001, 6, 15);
+  DayNumber latest = 0;
+  for (const PrRecord& r : one.rows) {
+    EXPECT_GE(r.ODate, today - 3 * 366) << r.Number;
+    latest = std::max(latest, r.TranDate);
+  }
+  EXPECT_LT(latest, today);
+  EXPECT_GT(latest, today - 60) << "the history runs up to the day";
+  EXPECT_EQ(one.files, two.files);
+  EXPECT_EQ(one.log, two.log);
+}
+
 TEST_F(GeneratorTest, AppendingContinuesTheNumberingAndKeepsWhatWasThere) {
   MakeHome();
   ASSERT_EQ(Gen("--home " + Home() + " --project DEMO --reports 12").status, 0);
@@ -611,6 +635,10 @@ TEST_F(GeneratorTest, RefusalsSayWhyInOneLineAndChangeNothing) {
        "--text-bytes needs a whole number from 0 to 60000"},
       {home + " --project DEMO --reports 5 --seed", 2, "--seed needs a value"},
       {home + " --project DEMO --reports 5 --colour", 2, "unknown argument --colour"},
+      {home + " --project DEMO --reports 5 --today 2025-04-31", 2,
+       "--today needs a date YYYY-MM-DD from 1753-01-01 to 9999-12-31"},
+      {home + " --project DEMO --reports 5 --today 25-04-01", 2,
+       "--today needs a date YYYY-MM-DD from 1753-01-01 to 9999-12-31"},
       {home + " --reports 5", 2, "--project NAME is required"},
       {home + " --project DEMO", 2, "--reports N is required"},
       {home + " --project ../evil --reports 5", 1,

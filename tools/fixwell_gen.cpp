@@ -5,12 +5,13 @@
 // transaction log line per step, through the program's own routines.
 //
 //   fixwell-gen --home DIR --project NAME --reports N [--team T] [--text-bytes B]
-//               [--seed S] [--check]
+//               [--seed S] [--today YYYY-MM-DD] [--check]
 //
 // A missing project is created as fixwell-setup --project creates it; reports
 // are added after those a project already holds, dated after its latest step.
 // The steps are taken by the users of the setup database; --team first adds
-// a fixed team to them. The same seed on the same day gives the same reports.
+// a fixed team to them. The same seed on the same day gives the same reports;
+// --today names that day, for screens that must come out the same every day.
 //
 // Each report takes a path through the workflow that the project's options
 // allow, chosen so that its final state fits its age (old reports are mostly
@@ -56,7 +57,7 @@ static_assert(kTeam.size() == 12, "the usage names the team's size");
 
 constexpr const char* kUsage =
     "Usage: fixwell-gen --home DIR --project NAME --reports N [--team T] [--text-bytes B]\n"
-    "                   [--seed S] [--check]\n"
+    "                   [--seed S] [--today YYYY-MM-DD] [--check]\n"
     "\n"
     "Adds N plausible problem reports (0 to 32767 in all) to a project of the home\n"
     "DIR made by fixwell-setup, creating the project when it does not exist. Each\n"
@@ -77,6 +78,7 @@ constexpr const char* kUsage =
     "\n"
     "B is the approximate length of each text (default 200), S the seed of the\n"
     "choices (default 1): the same seed on the same day gives the same reports.\n"
+    "--today takes that day instead of the clock's, for results that stay the same.\n"
     "--check first checks every page of an existing project's database, which\n"
     "takes time in proportion to its size; without it the database is only opened.\n";
 
@@ -110,6 +112,7 @@ struct Options {
   int textBytes = 200;
   std::uint64_t seed = 1;
   bool check = false;
+  std::optional<fs::Clock> today;  // the day the history ends; the clock's by default
 };
 
 // A whole decimal number in [low, high], or nullopt.
@@ -124,6 +127,21 @@ std::optional<std::int64_t> Number(const std::string& s, std::int64_t low, std::
   return n;
 }
 
+// A day written YYYY-MM-DD, at its first moment; nullopt for anything else.
+std::optional<fs::Clock> DayOf(const std::string& s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+  const auto year = Number(s.substr(0, 4), 1753, 9999);
+  const auto month = Number(s.substr(5, 2), 1, 12);
+  const auto day = Number(s.substr(8, 2), 1, 31);
+  if (!year || !month || !day) return std::nullopt;
+  const int y = static_cast<int>(*year), m = static_cast<int>(*month);
+  const int d = static_cast<int>(*day);
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return std::nullopt;  // 31-Apr
+  return fs::Clock{y, m, d, 0, 0, 0};
+}
+
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
   bool haveReports = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -133,7 +151,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       continue;
     }
     if (arg != "--home" && arg != "--project" && arg != "--reports" && arg != "--team" &&
-        arg != "--text-bytes" && arg != "--seed") {
+        arg != "--text-bytes" && arg != "--seed" && arg != "--today") {
       error = "unknown argument " + arg;
       return false;
     }
@@ -168,6 +186,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         return false;
       }
       options.textBytes = static_cast<int>(*n);
+    } else if (arg == "--today") {
+      options.today = DayOf(v);
+      if (!options.today) {
+        error = "--today needs a date YYYY-MM-DD from 1753-01-01 to 9999-12-31";
+        return false;
+      }
     } else {  // --seed
       const auto n = Number(v, 0, INT64_MAX);
       if (!n) {
@@ -822,7 +846,7 @@ std::optional<std::pair<int, int>> Generate(const Options& options) {
   const Palette palette = ReadPalette();
   const std::string logPath = fs::Join(ProjectDirOf(CurrentProject), "transact.log");
   const std::optional<std::int64_t> logged = LatestLogMoment(logPath);
-  const fs::Clock now = fs::Now();
+  const fs::Clock now = options.today ? *options.today : fs::Now();
   Rng rng(options.seed);
   Window window;
   std::vector<Report> reports;
