@@ -228,6 +228,16 @@ void menuProject_Click() {
 // is open; it opens here once its OK and Cancel can bring them back.
 void menuSelect_Click() {}
 
+// The template window covers the list and hides the list-mode titles while it
+// is open; it returns when OK or Cancel has closed it.
+void menuSetupTemplates_Click() {
+  SetListMenus(false);
+  ui::Hide(frmProbList);
+  frmTemplate.Show();
+  SetListMenus(true);
+  ui::Show(frmProbList);
+}
+
 void menuCancel_Click() {
   ShowStatus("Updating problem list");
   RefreshProblemList();
@@ -255,7 +265,7 @@ void WireMenus() {
   menus.menuSetupPriorities.onClick = ShowSetupPriorities;
   menus.menuSetupProbTypes.onClick = ShowSetupProbTypes;
   menus.menuSetupDetect.onClick = ShowSetupDetect;
-  menus.menuSetupTemplates.onClick = ShowSetupTemplates;
+  menus.menuSetupTemplates.onClick = menuSetupTemplates_Click;
   menus.menuSetupWorkflow.onClick = ShowSetupWorkflow;
   menus.menuAbout.onClick = [] { frmAbout.Show(); };
   menus.menuExit.onClick = ExitProgram;
@@ -402,6 +412,11 @@ MainMenuForm::MainMenuForm() : ui::Form("frmMainMenu", " ", 0, 0, 24, 80) {
   // the text window goes on to a later text only while this menu offers it.
   OnTextFocus = [](bool focused) {
     frmMainMenu.menuEdit.enabled = focused && CurrentAction != Action::Viewing;
+  };
+  ShowEditMenus = [] {
+    SetListMenus(false);
+    SetViewMenus(false);
+    SetEditMenus(true);
   };
   TextOffered = [](std::string_view text) {
     const MainMenuForm& m = frmMainMenu;

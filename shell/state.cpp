@@ -13,6 +13,7 @@
 #include "records/util.h"
 #include "screens/editwin.h"
 #include "screens/pr.h"
+#include "screens/template.h"
 #include "shell/about.h"
 #include "shell/mainmenu.h"
 #include "shell/sel_proj.h"
@@ -31,6 +32,7 @@ void ResetProgramState() {
   ResetAbout();
   ResetDataForm();
   ResetTextWindow();
+  ResetTemplate();
   ResetListWindow();
   ResetSelect();
   ResetGlobals();

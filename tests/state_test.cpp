@@ -13,6 +13,7 @@
 #include "records/util.h"
 #include "screens/editwin.h"
 #include "screens/pr.h"
+#include "screens/template.h"
 #include "shell/mainmenu.h"
 #include "shell/statbar.h"
 
@@ -64,7 +65,10 @@ std::string DescribeProgram() {
       << static_cast<int>(CurrentAction) << "\nlocked " << ReportLocked() << " table "
       << (ReportTable != nullptr) << " copy '" << LocalCopyPath << "' list " << SelectedCount << ","
       << CurrentPosition << "," << CurrentRow << "," << ScrollGuard << " snapshot '"
-      << ShownTextSnapshot << "' view " << static_cast<bool>(OnViewRequested) << "\n";
+      << ShownTextSnapshot << "' view " << static_cast<bool>(OnViewRequested) << "\ntemplates "
+      << ShownTemplate;
+  for (const std::string& t : TemplateTexts) out << " '" << t << "'";
+  out << "\n";
   return out.str();
 }
 
@@ -90,6 +94,8 @@ TEST_F(ResetTest, AResetPutsEveryWindowAndValueBackAsAtStart) {
   ReportLock = fs::EditLock::Take(ReportTextPath(7));
   ASSERT_TRUE(ReportLocked());
   ShownTextSnapshot = "what";
+  TemplateTexts = {"des", "inv", "res", "ver"};
+  ShownTemplate = 3;
   OnViewRequested = [] {};
   SetFileErrorHandler(
       [](const std::string&, ui::Buttons, const std::string&) { return ui::Answer::Ignore; });
