@@ -234,6 +234,20 @@ bool RefreshLocalDatabase() {
   return true;
 }
 
+SharedReport CompareWithShared(const PrRecord& seen) {
+  if (CopyIsCurrent()) return SharedReport::Unchanged;
+  try {
+    auto shared = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+    shared->SetIndex("IdxNumber");
+    if (!shared->Seek(std::int64_t{seen.Number})) return SharedReport::Changed;
+    return shared->Read().values == RowOf(seen).values ? SharedReport::Unchanged
+                                                       : SharedReport::Changed;
+  } catch (const store::Error& e) {
+    ShowFileError("Can't read file ", e.path, e.description);
+    return SharedReport::Unreadable;
+  }
+}
+
 bool LockReport() {
   ReportLock = fs::EditLock::Take(ReportTextPath(ProblemRecord.Number));
   if (ReportLock) return true;

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/tablestore.h"
+#include "records/fxwl.h"
 
 // The report table: PR_Data of this workstation's local copy, open while a
 // project is current. The problem list walks it; its current row is the
@@ -47,6 +48,15 @@ void CloseLocalCopy();
 // program deletes no report: the database was restored or damaged) the user
 // is told and false is returned: the caller shows the list again.
 bool RefreshLocalDatabase();
+
+// Whether another workstation has saved the current report since it was
+// read as `seen` (by RefreshLocalDatabase): asked once the lock is held, when
+// nobody else can save it any more. Unchanged costs a look at the shared
+// database's change counter while nobody has committed; otherwise the row is
+// read from the shared database and compared whole. Unreadable after the
+// failure was told.
+enum class SharedReport { Unchanged, Changed, Unreadable };
+SharedReport CompareWithShared(const PrRecord& seen);
 
 // The lock held on the current report's text file while a command changes
 // the report; empty when none is held.

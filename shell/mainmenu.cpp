@@ -57,59 +57,10 @@ bool HasCurrentReport() {
   return ReportTable && !ReportTable->AtBOF() && !ReportTable->AtEOF();
 }
 
-// Offers the report commands that fit the current report's state; the full
-// rules of each command still apply when it runs.
+// Offers the report commands that fit the current report's state; each
+// command checks the state again when it runs, on a fresh read.
 void menuEditPR_Click() {
-  for (ui::MenuItem* item :
-       {&menus.menuAssign, &menus.menuPostpone, &menus.menuInvestigate, &menus.menuResolve,
-        &menus.menuVerify, &menus.menuFail, &menus.menuClose}) {
-    item->enabled = false;
-  }
-  menus.menuModify.enabled = true;
-  if (!HasCurrentReport()) {
-    menus.menuModify.enabled = false;
-    return;
-  }
-  std::vector<ui::MenuItem*> offered;
-  switch (ProblemRecord.Status) {
-    case kNew:
-      offered = {&menus.menuPostpone, &menus.menuAssign};
-      if (WorkflowOptions.AllowWork == 1) {
-        offered.insert(offered.end(), {&menus.menuInvestigate, &menus.menuResolve});
-      }
-      break;
-    case kAssigned:
-      offered = {&menus.menuPostpone, &menus.menuInvestigate, &menus.menuResolve};
-      break;
-    case kInvestigated:
-      offered = {&menus.menuPostpone, &menus.menuResolve};
-      break;
-    case kResolved:
-      offered = {&menus.menuVerify, &menus.menuFail};
-      break;
-    case kFailed:
-      offered = {&menus.menuResolve};
-      break;
-    case kVerified:
-      offered = {&menus.menuClose};
-      break;
-    case kPostponed:
-      offered = {&menus.menuAssign};
-      break;
-    default:
-      break;
-  }
-  for (ui::MenuItem* item : offered) item->enabled = true;
-}
-
-void VerifyOrFail(Action action, const char* statusName) {
-  if (UserRecord.Standard == 0) {
-    ui::MsgBox("You don't have VERIFY privilege.");
-    return;
-  }
-  if (CheckCurrentReport() != 0) return;
-  CurrentAction = action;
-  VerifyOrFailReport(statusName);
+  OfferCommands(HasCurrentReport(), ProblemRecord.Status);
 }
 
 // Shows one of the four texts; only the command that owns it, or Modify, may
@@ -247,15 +198,7 @@ void menuCancel_Click() {
 
 void WireMenus() {
   menus.menuEditPR.onClick = menuEditPR_Click;
-  menus.menuOriginate.onClick = OriginateReport;
-  menus.menuAssign.onClick = AssignReport;
-  menus.menuPostpone.onClick = PostponeReport;
-  menus.menuInvestigate.onClick = InvestigateReport;
-  menus.menuResolve.onClick = ResolveReport;
-  menus.menuVerify.onClick = [] { VerifyOrFail(Action::Verify, "Verified"); };
-  menus.menuFail.onClick = [] { VerifyOrFail(Action::Fail, "Failed"); };
-  menus.menuClose.onClick = CloseReport;
-  menus.menuModify.onClick = ModifyReport;
+  WireCommands();
   menus.menuView.onClick = ShowReport;
   menus.menuSelect.onClick = menuSelect_Click;
   menus.menuProject.onClick = menuProject_Click;
