@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/forms.h"
+#include "screens/poplist.h"
 
 struct SelectForm : ui::Form {
   using Kind = ui::Kind;
@@ -52,9 +53,6 @@ struct SelectForm : ui::Form {
   ui::Control& cmdAll        = Add({"cmdAll",        Kind::Button,   18, 59, 3, 12, 33, "Select A&ll"});
   ui::Control& lstSortKey    = Add({"lstSortKey",    Kind::ListBox,  19, 12, 5, 12, 26, ""});
   // clang-format on
-
- private:
-  static constexpr const char* kPickArrow = "\u2193 ";  // a down arrow and a blank
 };
 
 extern SelectForm frmSelect;

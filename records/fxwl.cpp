@@ -38,6 +38,7 @@
 // old copy serves until the next refresh.
 #include "records/fxwl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -51,6 +52,7 @@
 #include "records/util.h"
 #include "screens/editwin.h"
 #include "screens/pr.h"
+#include "screens/poplist.h"
 
 PrRecord ProblemRecord;
 ReportTextSet ReportTexts;
@@ -489,6 +491,74 @@ bool ValidateReportForm() {
     }
   }
   return true;
+}
+
+// The pick list. Places are worked out in desktop cells (the 24 rows under
+// the menu bar) from where the field's form stands and where the field stands
+// in the form's client area.
+namespace {
+
+constexpr int kScreenRows = 25, kScreenCols = 80;
+constexpr int kDesktopRows = kScreenRows - 1;
+
+enum class PickSide { Below, Above };
+
+// A form as high as the screen starts on the menu bar's row, one above the
+// desktop's first.
+int DesktopRowOf(const ui::Control& field) {
+  const ui::Form& form = field.form;
+  const int formRow = form.height >= kScreenRows ? form.top - 1 : form.top;
+  return formRow + (form.border ? 1 : 0) + field.top;
+}
+
+int DesktopColOf(const ui::Control& field) {
+  return field.form.left + (field.form.border ? 1 : 0) + field.left;
+}
+
+// The pop-up's top row: on the side asked for when it fits there, else on
+// the other side of the field, so that the field stays in sight.
+int PickListTop(int fieldRow, int height, PickSide side) {
+  const int below = fieldRow + 1;
+  const int above = fieldRow - height;
+  const bool belowFits = below + height <= kDesktopRows;
+  const bool aboveFits = above >= 0;
+  const int top = side == PickSide::Below ? (belowFits || !aboveFits ? below : above)
+                                          : (aboveFits || !belowFits ? above : below);
+  return std::clamp(top, 0, kDesktopRows - height);
+}
+
+// The list fills the pop-up inside its frame.
+void OpenPickList(ui::Control& field, const ui::Control& list, PickSide side) {
+  if (!field.enabled) return;
+  field.SetFocus();
+  // Nothing to choose from: the bell says so, and the field keeps its text.
+  if (list.ListCount() == 0) return ui::Beep();
+  PopForm& pop = frmPop;
+  pop.width = std::min(field.width + 4, kScreenCols);
+  pop.left = std::clamp(DesktopColOf(field), 0, kScreenCols - pop.width);
+  pop.lst.width = pop.width - 2;
+  CopyList(list, pop.lst);
+  pop.height = std::min(pop.lst.ListCount() + 2, kPopMaxHeight);
+  pop.lst.height = pop.height - 2;
+  pop.top = PickListTop(DesktopRowOf(field), pop.height, side);
+  // A field of blanks is as empty as the collating comparison finds it.
+  if (text::TrimRight(field.Text()).empty()) {
+    pop.lst.SetListIndex(0);
+  } else {
+    SelectListItem(pop.lst, field.Text());
+  }
+  pop.field = &field;
+  ui::Show(pop);
+}
+
+}  // namespace
+
+void OpenPickListBelow(ui::Control& field, const ui::Control& list) {
+  OpenPickList(field, list, PickSide::Below);
+}
+
+void OpenPickListAbove(ui::Control& field, const ui::Control& list) {
+  OpenPickList(field, list, PickSide::Above);
 }
 
 std::string LogLine(int number, Action action, const std::string& user, const fs::Clock& at) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/forms.h"
 #include "platform/tablestore.h"
 #include "records/constant.h"
 
@@ -129,6 +130,17 @@ bool ValidateReportForm();
 // true when the text is a date; otherwise "Date must have format dd-mmm-yy"
 // and false.
 bool CheckDate(std::string_view text);
+
+// Opens the pick-list pop-up for a form field, filled from a list that holds
+// the field's allowed values and sorted: directly below the field, or ending
+// on the row above it, as wide as the field and four more, and up to ten
+// entries high (longer lists scroll). A pop-up that would run off the desktop
+// opens on the other side of the field. The entry equal to the field's text is
+// selected (the first one for an empty field; none when nothing matches). A
+// disabled field gets nothing; a field with an empty list gets the focus and
+// the bell, and no pop-up.
+void OpenPickListBelow(ui::Control& field, const ui::Control& list);
+void OpenPickListAbove(ui::Control& field, const ui::Control& list);
 
 // Appends the line of the current report's change to the project's
 // transaction log: "mm-dd-yyyy hh:mm:ss  PR 0042 was assigned by NAME." false

@@ -83,5 +83,9 @@ extern ProbRptForm frmProbRpt;
 // commands open for input and ClearDataForm closes again.
 std::vector<ui::Control*> DataFormFields();
 
+// The user list the people fields pick from (frmSelUser.lstUsers: every user
+// name as stored, sorted), handed in by the shell, which owns it.
+extern const ui::Control* (*UserList)();
+
 // Builds the data form anew from its design, as at program start.
 void ResetDataForm();

@@ -25,6 +25,7 @@
 #include "reports/reports.h"
 #include "reports/rptsubs1.h"
 #include "screens/editwin.h"
+#include "screens/poplist.h"
 #include "screens/pr.h"
 #include "screens/template.h"
 #include "setup/addproj.h"
@@ -295,6 +296,7 @@ void ReturnToList() {
     field->visible = true;
   }
   ClearDataForm();
+  ui::Hide(frmPop);  // a pick list left open when Save or Cancel was chosen
   ui::Hide(frmProbRpt);
   ui::Hide(frmEditWin);
   ui::Show(frmProbList);

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "records/constant.h"
 #include "records/util.h"
+#include "screens/pr.h"
 
 SelUserForm frmSelUser;
 
@@ -58,6 +59,8 @@ SelUserForm::SelUserForm() : ui::Form("frmSelUser", "Fixwell", 0, 0, 25, 80) {
   lstUsers.onDblClick = lstUsers_DblClick;
   cmdUserOk.onClick = cmdUserOk_Click;
   cmdExit.onClick = [] { ui::EndProgram(0); };
+  // The data form's people fields pick their names from this list.
+  UserList = []() -> const ui::Control* { return &frmSelUser.lstUsers; };
 }
 
 std::string SelUserForm::Show() {

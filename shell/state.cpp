@@ -12,6 +12,7 @@
 #include "records/global.h"
 #include "records/util.h"
 #include "screens/editwin.h"
+#include "screens/poplist.h"
 #include "screens/pr.h"
 #include "screens/template.h"
 #include "shell/about.h"
@@ -32,6 +33,7 @@ void ResetProgramState() {
   ResetAbout();
   ResetDataForm();
   ResetTextWindow();
+  ResetPopList();
   ResetTemplate();
   ResetListWindow();
   ResetSelect();

@@ -12,6 +12,7 @@
 #include "records/fxwl2.h"
 #include "records/util.h"
 #include "screens/editwin.h"
+#include "screens/poplist.h"
 #include "screens/pr.h"
 #include "screens/template.h"
 #include "shell/mainmenu.h"
@@ -65,8 +66,8 @@ std::string DescribeProgram() {
       << static_cast<int>(CurrentAction) << "\nlocked " << ReportLocked() << " table "
       << (ReportTable != nullptr) << " copy '" << LocalCopyPath << "' list " << SelectedCount << ","
       << CurrentPosition << "," << CurrentRow << "," << ScrollGuard << " snapshot '"
-      << ShownTextSnapshot << "' view " << static_cast<bool>(OnViewRequested) << "\ntemplates "
-      << ShownTemplate;
+      << ShownTextSnapshot << "' view " << static_cast<bool>(OnViewRequested) << " pop "
+      << (frmPop.field != nullptr) << "\ntemplates " << ShownTemplate;
   for (const std::string& t : TemplateTexts) out << " '" << t << "'";
   out << "\n";
   return out.str();
@@ -108,6 +109,10 @@ TEST_F(ResetTest, AResetPutsEveryWindowAndValueBackAsAtStart) {
   SetEditMenus(true);
   ui::Show(frmEditWin);
   ui::Show(frmProbRpt);
+  frmProbRpt.txtPriority.enabled = true;
+  frmProbRpt.lstPriority.AddItem("1 Blocking");
+  OpenPickListBelow(frmProbRpt.txtPriority, frmProbRpt.lstPriority);
+  ASSERT_TRUE(frmPop.Visible());
   ShowStatus("Saving data");
   // Every control of every window changed as a command or the user would.
   for (ui::Form* form : ui::AllForms()) {
