@@ -29,6 +29,7 @@ Control::Control(Form& owner, std::string controlName, int controlIndex, Kind co
 void Control::SetText(std::string_view newText) {
   const bool changed = text_ != newText;
   text_.assign(newText);
+  layout_.reset();
   selLength_ = 0;
   caretAtStart_ = false;
   selStart_ = multiLine ? 0 : text::Length(text_);
@@ -115,20 +116,21 @@ void Control::Clear() {
 }
 
 void Control::SetSelStart(int start) {
-  selStart_ = Clamp(start, 0, text::Length(text_));
+  selStart_ = Clamp(start, 0, TextLength(*this));
   selLength_ = 0;
   caretAtStart_ = false;
   EnsureCaretVisible(*this);
 }
 
 void Control::SetSelLength(int length) {
-  selLength_ = Clamp(length, 0, text::Length(text_) - selStart_);
+  selLength_ = Clamp(length, 0, TextLength(*this) - selStart_);
   caretAtStart_ = false;
   EnsureCaretVisible(*this);
 }
 
 std::string Control::SelText() const {
-  return text::Sub(text_, selStart_, selLength_);
+  const std::size_t from = ByteOffsetOf(*this, selStart_);
+  return text_.substr(from, ByteOffsetOf(*this, selStart_ + selLength_) - from);
 }
 
 void Control::SetSelText(std::string_view replacement) {

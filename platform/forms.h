@@ -44,8 +44,9 @@
 namespace ui {
 
 namespace detail {
-struct Access;  // the window system's own view of a control's and a form's state
-}
+struct Access;      // the window system's own view of a control's and a form's state
+struct TextLayout;  // the display rows of a multi-line text, kept between edits
+}  // namespace detail
 
 // PC virtual key codes delivered with key up; letters and digits are their
 // capital ASCII codes ('A' is 65, '0' is 48).
@@ -196,6 +197,9 @@ struct Control {
   int selStart_ = 0, selLength_ = 0;
   bool caretAtStart_ = false;  // the caret stands at SelStart, not at the selection's end
   int scroll_ = 0;             // first character (one-line) or display row (multi-line) shown
+  // Made from the text when first needed and mended by each edit, so a long
+  // text is not wrapped anew for every key; dropped whenever the text is set.
+  mutable std::shared_ptr<detail::TextLayout> layout_;
 };
 
 // One row of a window's design table.

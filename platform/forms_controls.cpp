@@ -266,7 +266,7 @@ void ControlWheel(Control& c, int rows) {
   if (c.kind == Kind::ListBox) return ScrollList(c, rows);
   if (c.kind == Kind::ScrollBar) return ScrollStep(c, rows < 0 ? -c.smallChange : c.smallChange);
   if (c.kind == Kind::TextBox && c.multiLine) {
-    const int count = static_cast<int>(TextRows(c).size());
+    const int count = static_cast<int>(LayoutOf(c).rows.size());
     int& scroll = Access::Scroll(c);
     scroll = std::clamp(scroll + rows, 0, std::max(0, count - std::max(1, c.height)));
   }

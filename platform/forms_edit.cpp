@@ -1,8 +1,10 @@
 // Text fields: the caret and the selection, typing and deleting, the
-// clipboard keys, and the display rows of multi-line fields with their
-// scrolling. Positions count characters; in a multi-line text CR LF counts as
-// two characters and the caret never stands between them. Edits replace the
-// bytes of the selection only, so text the field did not touch keeps its bytes.
+// clipboard keys, and the scrolling of multi-line fields. Positions count
+// characters; in a multi-line text CR LF counts as two characters and the
+// caret never stands between them. Edits replace the bytes of the selection
+// only, so text the field did not touch keeps its bytes. Keys read the text
+// only around the caret, through the field's display rows (forms_rows.cpp),
+// so a long text is never decoded whole for a key.
 #include <algorithm>
 
 #include "platform/forms_system.h"
@@ -16,7 +18,7 @@ using detail::CaretOf;
 namespace {
 
 int Length(const Control& c) {
-  return text::Length(c.Text());
+  return TextLength(c);
 }
 
 int Anchor(const Control& c) {
@@ -37,18 +39,56 @@ void MoveCaret(Control& c, int pos, bool extend) {
   Select(c, extend ? Anchor(c) : pos, pos);
 }
 
-bool BreakAt(const std::u32string& chars, int pos) {
-  return pos >= 0 && pos + 1 < static_cast<int>(chars.size()) && chars[pos] == U'\r' &&
-         chars[pos + 1] == U'\n';
+// The characters of a field's text by position, read where they are asked
+// for: through the display rows in a multi-line field.
+class Chars {
+ public:
+  explicit Chars(const Control& c) : c_(c), s_(c.Text()), n_(Length(c)) {}
+  int size() const { return n_; }
+  // The byte offset of position pos; quick for a neighbour of the last one asked.
+  std::size_t Byte(int pos) {
+    if (pos == lastPos_ + 1 && lastByte_ < s_.size()) {
+      lastByte_ += CharBytes(lastByte_);
+    } else if (pos == lastPos_ - 1 && lastByte_ > 0 &&
+               static_cast<unsigned char>(s_[lastByte_ - 1]) < 0x80) {
+      --lastByte_;  // an ASCII byte is a character of its own
+    } else if (pos != lastPos_) {
+      lastByte_ = ByteOffsetOf(c_, pos);
+    }
+    lastPos_ = pos;
+    return lastByte_;
+  }
+  // Only ASCII characters are tested by the keys: any other is returned as
+  // U+FFFD, which is none of them.
+  char32_t operator[](int pos) {
+    const std::size_t b = Byte(pos);
+    if (b >= s_.size()) return 0;
+    const auto byte = static_cast<unsigned char>(s_[b]);
+    return byte < 0x80 ? byte : U'\uFFFD';
+  }
+
+ private:
+  std::size_t CharBytes(std::size_t b) const {
+    return static_cast<unsigned char>(s_[b]) < 0x80 ? 1 : text::ByteOffset(s_.substr(b), 1);
+  }
+  const Control& c_;
+  std::string_view s_;
+  int n_;
+  int lastPos_ = -2;
+  std::size_t lastByte_ = 0;
+};
+
+bool BreakAt(Chars& chars, int pos) {
+  return pos >= 0 && pos + 1 < chars.size() && chars[pos] == U'\r' && chars[pos + 1] == U'\n';
 }
 
-int StepLeft(const std::u32string& chars, int pos) {
+int StepLeft(Chars& chars, int pos) {
   if (pos <= 0) return 0;
   return BreakAt(chars, pos - 2) ? pos - 2 : pos - 1;
 }
 
-int StepRight(const std::u32string& chars, int pos) {
-  const int n = static_cast<int>(chars.size());
+int StepRight(Chars& chars, int pos) {
+  const int n = chars.size();
   if (pos >= n) return n;
   return BreakAt(chars, pos) ? pos + 2 : pos + 1;
 }
@@ -57,14 +97,14 @@ bool Blank(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n';
 }
 
-int WordLeft(const std::u32string& chars, int pos) {
+int WordLeft(Chars& chars, int pos) {
   while (pos > 0 && Blank(chars[pos - 1])) --pos;
   while (pos > 0 && !Blank(chars[pos - 1])) --pos;
   return pos;
 }
 
-int WordRight(const std::u32string& chars, int pos) {
-  const int n = static_cast<int>(chars.size());
+int WordRight(Chars& chars, int pos) {
+  const int n = chars.size();
   while (pos < n && !Blank(chars[pos])) ++pos;
   while (pos < n && Blank(chars[pos])) ++pos;
   return pos;
@@ -72,8 +112,9 @@ int WordRight(const std::u32string& chars, int pos) {
 
 // The caret moved by rows display rows in a multi-line field, keeping its column.
 int RowMove(const Control& c, int caret, int rows) {
-  const std::vector<Line> lines = TextRows(c);
-  const int row = RowOf(lines, caret);
+  const TextLayout& layout = LayoutOf(c);
+  const std::vector<TextRow>& lines = layout.rows;
+  const int row = RowIndexOf(layout, caret);
   const int column = caret - lines[row].start;
   const int target = std::clamp(row + rows, 0, static_cast<int>(lines.size()) - 1);
   if (target == row) return rows < 0 ? (row == 0 ? lines[0].start : caret) : caret;
@@ -110,8 +151,8 @@ void Paste(Control& c) {
 }
 
 bool Navigate(Control& c, int code, bool extend, bool ctrl) {
-  const std::u32string chars = text::Decode(c.Text());
-  const int n = static_cast<int>(chars.size());
+  Chars chars(c);
+  const int n = chars.size();
   const int caret = CaretOf(c);
   const bool collapse = !extend && c.SelLength() > 0;
   switch (code) {
@@ -128,8 +169,8 @@ bool Navigate(Control& c, int code, bool extend, bool ctrl) {
       const bool home = code == key::Home;
       int pos = home ? 0 : n;
       if (c.multiLine && !ctrl) {
-        const std::vector<Line> lines = TextRows(c);
-        const Line& line = lines[RowOf(lines, caret)];
+        const TextLayout& layout = LayoutOf(c);
+        const TextRow& line = layout.rows[RowIndexOf(layout, caret)];
         pos = home ? line.start : line.start + line.length;
       }
       MoveCaret(c, pos, extend);
@@ -158,10 +199,6 @@ bool Navigate(Control& c, int code, bool extend, bool ctrl) {
 
 }  // namespace
 
-std::vector<Line> TextRows(const Control& c) {
-  return WrapText(text::Decode(c.Text()), std::max(1, c.width));
-}
-
 void EnsureCaretVisible(Control& c, bool fitEnd) {
   if (!IsTextKind(c)) return;
   const int caret = CaretOf(c);
@@ -178,12 +215,12 @@ void EnsureCaretVisible(Control& c, bool fitEnd) {
     scroll = std::min(scroll, caret);
     return;
   }
-  const std::vector<Line> lines = TextRows(c);
+  const TextLayout& layout = LayoutOf(c);
   const int height = std::max(1, c.height);
-  const int row = RowOf(lines, caret);
+  const int row = RowIndexOf(layout, caret);
   if (row < scroll) scroll = row;
   if (row >= scroll + height) scroll = row - height + 1;
-  scroll = std::clamp(scroll, 0, std::max(0, static_cast<int>(lines.size()) - height));
+  scroll = std::clamp(scroll, 0, std::max(0, static_cast<int>(layout.rows.size()) - height));
 }
 
 void TextInsert(Control& c, std::string_view utf8, bool byUser) {
@@ -196,12 +233,14 @@ void TextInsert(Control& c, std::string_view utf8, bool byUser) {
     }
     if (insert.empty() && c.SelLength() == 0) return;
   }
-  std::string& value = Access::Text(c);
-  const std::size_t from = text::ByteOffset(value, c.SelStart());
-  const std::size_t to = text::ByteOffset(value, c.SelStart() + c.SelLength());
+  const std::size_t from = ByteOffsetOf(c, c.SelStart());
+  const std::size_t to = ByteOffsetOf(c, c.SelStart() + c.SelLength());
+  const int inserted = text::Length(insert);
+  std::string& value = Access::EditedText(c);
   const bool changed = value.compare(from, to - from, insert) != 0;
   value.replace(from, to - from, insert);
-  const int caret = c.SelStart() + text::Length(insert);
+  MendRows(c, c.SelStart(), c.SelLength(), inserted, from, to - from, insert.size());
+  const int caret = c.SelStart() + inserted;
   Select(c, caret, caret);
   if (changed && c.onChange) c.onChange();
 }
@@ -222,7 +261,7 @@ void TextKey(Control& c, int code, int shiftState, char32_t ch) {
     if (c.multiLine && !Refuse(c)) TextInsert(c, "\t", true);
     return;
   }
-  const std::u32string chars = text::Decode(c.Text());
+  Chars chars(c);
   const int caret = CaretOf(c);
   if (ch == 8 || code == key::Back) {
     if (Refuse(c)) return;
@@ -234,7 +273,7 @@ void TextKey(Control& c, int code, int shiftState, char32_t ch) {
     if (Refuse(c)) return;
     if (extend && c.SelLength() > 0) Copy(c);  // Shift+Del cuts
     if (c.SelLength() > 0) return TextInsert(c, "", true);
-    if (caret < static_cast<int>(chars.size())) Erase(c, caret, StepRight(chars, caret));
+    if (caret < chars.size()) Erase(c, caret, StepRight(chars, caret));
     return;
   }
   if (code == key::Insert && (extend || ctrl)) {
@@ -255,7 +294,7 @@ void TextPress(Control& c, int row, int col, bool extend) {
   if (!c.multiLine) {
     pos = Access::Scroll(c) + std::max(0, col);
   } else {
-    const std::vector<Line> lines = TextRows(c);
+    const std::vector<TextRow>& lines = LayoutOf(c).rows;
     const int line = std::clamp(Access::Scroll(c) + row, 0, static_cast<int>(lines.size()) - 1);
     pos = lines[line].start + std::clamp(col, 0, lines[line].length);
   }

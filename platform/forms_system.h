@@ -41,7 +41,14 @@ namespace detail {
 
 // The private state of controls and forms, for the window system's files.
 struct Access {
-  static std::string& Text(Control& c) { return c.text_; }
+  // The text to change as a whole: its display rows are made anew.
+  static std::string& Text(Control& c) {
+    c.layout_.reset();
+    return c.text_;
+  }
+  // The text for an edit that mends the display rows itself (MendRows).
+  static std::string& EditedText(Control& c) { return c.text_; }
+  static std::shared_ptr<TextLayout>& Layout(const Control& c) { return c.layout_; }
   static int& Value(Control& c) { return c.value_; }
   static std::vector<std::string>& Items(Control& c) { return c.items_; }
   static int& ListIndex(Control& c) { return c.listIndex_; }
@@ -87,6 +94,35 @@ struct Line {
 std::vector<Line> WrapText(std::u32string_view text, int width);
 // The row holding character position pos.
 int RowOf(const std::vector<Line>& rows, int pos);
+
+// The display rows of a multi-line field as WrapText makes them from its text
+// and width, each with the byte offset where it starts, so that positions,
+// drawing and edits find their place without reading the whole text.
+struct TextRow {
+  int start = 0, length = 0;  // characters [start, start + length)
+  std::size_t byte = 0;       // the byte offset of start
+  bool lineStart = false;     // the first row of a line (at the text's start or after a break)
+};
+struct detail::TextLayout {
+  int width = 1;
+  int chars = 0;              // characters of the whole text
+  std::size_t bytes = 0;      // bytes of the text the rows were made for
+  std::vector<TextRow> rows;  // at least one
+};
+using detail::TextLayout;
+// The rows of a multi-line field, made when its text or width changed.
+const TextLayout& LayoutOf(const Control& c);
+// The row holding character position pos.
+int RowIndexOf(const TextLayout& layout, int pos);
+// A text field's length in characters, and the byte offset of a character
+// position (clamped to the end); both quick for a multi-line field.
+int TextLength(const Control& c);
+std::size_t ByteOffsetOf(const Control& c, int pos);
+// After characters [from, from + removed) were replaced by inserted ones
+// (bytes [fromByte, fromByte + removedBytes) by insertedBytes), mends the rows
+// of the lines the edit touched and moves the rows after them.
+void MendRows(const Control& c, int from, int removed, int inserted, std::size_t fromByte,
+              std::size_t removedBytes, std::size_t insertedBytes);
 
 // Screen cells of a form (border included), of its client area, and of a
 // control (unclipped), and what of a control can be seen (clipped to its
@@ -232,8 +268,7 @@ void TextInsert(Control& c, std::string_view utf8, bool byUser);
 // the caret at its end.
 void EnsureCaretVisible(Control& c, bool fitEnd = false);
 void EnsureItemVisible(Control& c);
-int ThumbRow(const Control& scrollBar);        // the thumb's row between the arrows
-std::vector<Line> TextRows(const Control& c);  // display rows of a multi-line field
+int ThumbRow(const Control& scrollBar);  // the thumb's row between the arrows
 
 // Screen composition (screen.cpp): a pure function of the window system.
 void Compose(const WindowSystem& ws, Screen& screen, Caret& caret);

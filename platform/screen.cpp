@@ -158,25 +158,29 @@ void DrawText(Painter& p, const Control& c, bool focused) {
   const Rect r = ControlRect(c);
   const Colors k = Own(c, kField);
   p.Fill(r, k, c.reverse);
-  const std::u32string chars = text::Decode(c.Text());
   const int selFrom = focused ? c.SelStart() : 0;
   const int selTo = focused ? c.SelStart() + c.SelLength() : 0;
-  auto put = [&](int row, int col, int i) {
-    const char32_t ch = c.password ? U'*' : chars[i];
-    const bool selected = i >= selFrom && i < selTo;
-    p.Put(row, col, ch, selected ? kSelection : k, c.reverse && !selected);
+  // Character i of the text (at position at) in a cell.
+  auto put = [&](int row, int col, int at, char32_t ch) {
+    const bool selected = at >= selFrom && at < selTo;
+    p.Put(row, col, c.password ? U'*' : ch, selected ? kSelection : k, c.reverse && !selected);
   };
   const int scroll = Access::Scroll(c);
   if (!c.multiLine) {
+    const std::u32string chars = text::Decode(c.Text());
     for (int col = 0; col < c.width && scroll + col < static_cast<int>(chars.size()); ++col) {
-      put(r.row, r.col + col, scroll + col);
+      put(r.row, r.col + col, scroll + col, chars[scroll + col]);
     }
     return;
   }
-  const std::vector<Line> rows = WrapText(chars, c.width);
+  // Only the rows in view are read from the text.
+  const std::string_view all = c.Text();
+  const std::vector<TextRow>& rows = LayoutOf(c).rows;
   for (int i = 0; i < c.height && scroll + i < static_cast<int>(rows.size()); ++i) {
-    const Line& line = rows[scroll + i];
-    for (int j = 0; j < line.length; ++j) put(r.row + i, r.col + j, line.start + j);
+    const TextRow& line = rows[scroll + i];
+    const std::string_view rest = all.substr(line.byte);
+    const std::u32string chars = text::Decode(rest.substr(0, text::ByteOffset(rest, line.length)));
+    for (int j = 0; j < line.length; ++j) put(r.row + i, r.col + j, line.start + j, chars[j]);
   }
 }
 
@@ -382,10 +386,10 @@ Caret CaretFor(const WindowSystem& ws, const Painter& p) {
   const int scroll = Access::Scroll(*c);
   int row = 0, col = pos - scroll;
   if (c->multiLine) {
-    const std::vector<Line> rows = TextRows(*c);
-    const int line = RowOf(rows, pos);
+    const TextLayout& layout = LayoutOf(*c);
+    const int line = RowIndexOf(layout, pos);
     row = line - scroll;
-    col = pos - rows[line].start;
+    col = pos - layout.rows[line].start;
   }
   col = std::min(col, c->width - 1);
   const Rect r = ControlRect(*c);

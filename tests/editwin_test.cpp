@@ -1,6 +1,7 @@
 // The text window: the caption as its state, typing discarded while viewing,
 // Tab through the texts and on to the data form, the Edit menu following the
 // text's focus in an edit, and its height following the window's.
+#include <fstream>
 #include <string>
 
 #include "fixture.h"
@@ -182,6 +183,42 @@ TEST_F(EditWinTest, TheTextFollowsTheWindowsHeightDownToThreeRows) {
     ui::Refresh();
     EXPECT_EQ(frmEditWin.txtInfo.height, field) << "window of " << height << " rows";
   }
+}
+
+// A long log (1.5 MB of lines, some not ASCII) pasted from a file is kept whole
+// through the field, the report's texts and its text file; the text window
+// shows its end after Ctrl+End.
+TEST_F(EditWinTest, ALogOfOneAndAHalfMegabytesIsPastedSavedAndReadBackWhole) {
+  std::string lines, pasted;
+  for (int i = 1; pasted.size() < 1'500'000; ++i) {
+    const std::string line = "log line " + std::to_string(i) + (i % 100 == 0 ? " größe" : "") +
+                             " request served, status ok, and a few more words";
+    lines += line + "\n";
+    pasted += "\r\n" + line;
+  }
+  const std::string file = Home() + "/big.log";
+  std::ofstream(file, std::ios::binary) << lines;
+  BeginEdit(Action::Modify, kDescriptionCaption);
+  frmEditWin.txtInfo.SetSelStart(text::Length("the description"));
+  script.ExpectInput("Enter name of file to paste", file);
+  frmMainMenu.menuEditPasteFile.onClick();
+  const std::string whole = "the description" + pasted;
+  ASSERT_EQ(frmEditWin.txtInfo.Text(), whole);
+  const std::string last = pasted.substr(pasted.rfind('\n') + 1);
+  script.Key(ui::key::End, ui::shift::Ctrl).Then([&last] {
+    const ui::Control& info = frmEditWin.txtInfo;
+    const int bottom = frmEditWin.top + 1 + 1 + info.height - 1;  // below the bar and frame
+    EXPECT_EQ(text::TrimRight(text::Sub(ui::ScreenLines()[bottom], 1, info.width)),
+              text::TrimRight(last.substr(last.size() > 78 ? 78 : 0)));
+  });
+  RunScript();
+  StoreShownText();
+  ASSERT_TRUE(WriteReportTexts());
+  ReportTexts = ReportTextSet{};
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description.size(), whole.size());
+  EXPECT_TRUE(ReportTexts.Description == whole);
+  EXPECT_EQ(ReportTexts.Investigation, "the investigation");
 }
 
 }  // namespace
