@@ -173,6 +173,10 @@ void RequireFile(const std::string& path) {
 }
 
 // One open connection with the settings every connection of the program uses.
+}  // namespace
+
+namespace detail {
+
 class Connection {
  public:
   Connection(std::string path, bool readOnly, bool create) : path_(std::move(path)) {
@@ -244,6 +248,12 @@ class Connection {
   std::string path_;
   sqlite3* db_ = nullptr;
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::Connection;
 
 // Rolls back the journal a writer left when it stopped half-way, which only
 // a connection that may write can do; until then every read-only connection
@@ -578,7 +588,7 @@ struct Order {
 };
 
 struct Table::Impl {
-  Impl(std::unique_ptr<Connection> c, TableDef d, Access a)
+  Impl(std::shared_ptr<Connection> c, TableDef d, Access a)
       : conn(std::move(c)), def(std::move(d)), access(a) {
     Registry().push_back(this);
     for (std::size_t i = 0; i < def.columns.size(); ++i) allColumns.push_back(static_cast<int>(i));
@@ -602,7 +612,7 @@ struct Table::Impl {
   dev_t device = 0;
   ino_t inode = 0;
 
-  std::unique_ptr<Connection> conn;
+  std::shared_ptr<Connection> conn;  // a Source's, when opened on one
   TableDef def;
   Access access;
   bool exists = false;
@@ -1149,8 +1159,21 @@ std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def,
   } else if (KindOf(path) == FileKind::Directory) {
     throw Error(path, "The path names a folder, not a file.");
   }
-  auto conn = std::make_unique<Connection>(path, readOnly, !readOnly);
-  conn->UseSharedSettings(readOnly);
+  auto conn = std::make_shared<Connection>(path, readOnly, !readOnly);
+  if (access == Access::Scratch) {
+    conn->Exec("PRAGMA mmap_size=0");
+    conn->Exec("PRAGMA journal_mode=MEMORY");
+    conn->Exec("PRAGMA synchronous=OFF");
+  } else {
+    conn->UseSharedSettings(readOnly);
+  }
+  return OnConnection(std::move(conn), def, access);
+}
+
+std::unique_ptr<Table> Table::OnConnection(std::shared_ptr<Connection> conn, const TableDef& def,
+                                           Access access) {
+  const bool readOnly = access == Access::ReadOnly;
+  const std::string path = conn->path();
   auto impl = std::make_unique<Impl>(std::move(conn), def, access);
   Impl& t = *impl;
   t.exists = HasObject(*t.conn, "table", def.name);
@@ -1583,9 +1606,9 @@ std::int64_t CopyOpenDatabase(const Connection& from, const std::string& target)
 
 // Read-write, so that a journal left by a writer that stopped is rolled back
 // before a copy; never created.
-std::unique_ptr<Connection> OpenSource(const std::string& path) {
+std::shared_ptr<Connection> OpenSource(const std::string& path) {
   RequireFile(path);
-  auto from = std::make_unique<Connection>(path, false, false);
+  auto from = std::make_shared<Connection>(path, false, false);
   from->UseSharedSettings(true);
   return from;
 }
@@ -1597,7 +1620,8 @@ void CopyDatabase(const std::string& source, const std::string& target) {
 }
 
 struct Source::Impl {
-  std::unique_ptr<Connection> conn;
+  std::shared_ptr<Connection> conn;
+  bool writing = false;  // set up for writes
 };
 
 std::unique_ptr<Source> Source::Open(const std::string& path) {
@@ -1619,6 +1643,19 @@ std::int64_t Source::CopyTo(const std::string& target) {
 
 std::int64_t Source::Version() {
   return DataVersion(*impl_->conn);
+}
+
+std::unique_ptr<Table> Source::OpenTable(const TableDef& def) {
+  try {
+    CheckDef(def);
+  } catch (const Error& e) {
+    throw Error(Path(), e.description);
+  }
+  if (!impl_->writing) {
+    impl_->conn->UseSharedSettings(false);
+    impl_->writing = true;
+  }
+  return Table::OnConnection(impl_->conn, def, Access::ReadWrite);
 }
 
 }  // namespace store

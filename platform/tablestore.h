@@ -92,7 +92,15 @@ Filter AnyOf(std::vector<Filter> parts);                      // of none: no row
 enum class Access {
   ReadOnly,   // the file must exist; a missing table reads as an empty one; nothing is written
   ReadWrite,  // creates a missing file, table or declared index
+  // As ReadWrite, for a file of this process alone that is thrown away after
+  // a crash (a local copy): its writes keep their journal in memory and wait
+  // for no sync.
+  Scratch,
 };
+
+namespace detail {
+class Connection;  // one connection to a database file
+}
 
 // An open table with a cursor. Positions: BOF before the first row, EOF after
 // the last, otherwise on a row; on an empty table both BOF and EOF hold. A
@@ -178,8 +186,11 @@ class Table {
   void Write(const std::function<void()>& body);
 
  private:
+  friend class Source;
   struct Impl;
   explicit Table(std::unique_ptr<Impl> impl);
+  static std::unique_ptr<Table> OnConnection(std::shared_ptr<detail::Connection> conn,
+                                             const TableDef& def, Access access);
   std::unique_ptr<Impl> impl_;
 };
 
@@ -352,7 +363,12 @@ class Source {
   // Copies the database as CopyDatabase does; the version the copy holds.
   std::int64_t CopyTo(const std::string& target);
   // The version now: equal to a copy's while nobody has committed since.
+  // Commits made through this source's own tables leave it as it is.
   std::int64_t Version();
+  // A table of the database on this source's connection, open for writing:
+  // what it commits does not change Version(), so a writer can tell whether
+  // anybody else has committed since its copy, asked inside its write.
+  std::unique_ptr<Table> OpenTable(const TableDef& def);
 
  private:
   struct Impl;

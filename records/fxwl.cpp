@@ -19,7 +19,9 @@
 //      c. the log line is appended;
 //      d. the row is inserted or updated, and the transaction commits.
 //   2. An existing report's text file is replaced whole, under its edit lock.
-//   3. This workstation's local copy is made anew.
+//   3. This workstation's local copy takes the row too when nobody else has
+//      committed since it was made (asked inside the write of step 1), and so
+//      stays equal to the shared database; otherwise it is made anew.
 // What a crash (kill -9) at any moment leaves:
 //   - before 1d commits: at most a log line for a save that did not commit,
 //     and for a new report a text file under a number no row holds yet (the
@@ -209,10 +211,14 @@ bool WriteReport() {
   const bool insert = originate && Saving.numbered == 0;
   PrRecord record = ProblemRecord;
   if (originate && !insert) record.Number = static_cast<std::int16_t>(Saving.numbered);
+  bool copyCurrent = false;  // the local copy held all the shared database did before the save
   try {
-    auto shared = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
-    shared->SetIndex("IdxNumber");
-    shared->Write([&] { WriteRow(*shared, record, insert); });
+    SharedReports shared = OpenSharedReports();
+    shared.table->SetIndex("IdxNumber");
+    shared.table->Write([&] {
+      copyCurrent = NobodyElseCommitted(shared);
+      WriteRow(*shared.table, record, insert);
+    });
   } catch (const store::Error& e) {
     const std::string which =
         insert ? "The new problem report" : "Problem report " + NumberText(record.Number);
@@ -224,8 +230,11 @@ bool WriteReport() {
   }
   if (insert) Saving.numbered = record.Number;
   ProblemRecord.Number = record.Number;
+  // Nobody else wrote since the copy: the copy takes the row and stays equal
+  // to the shared database, so no copy of the whole file is needed.
+  const bool copyKept = copyCurrent && SaveRowInLocalCopy(record);
   if (!insert && !WriteReportTexts()) return false;
-  RemakeLocalCopyAfterSave();
+  if (!copyKept) RemakeLocalCopyAfterSave();
   if (!Saving.logFailure.empty()) {
     // The save stands; Save again adds the missing line.
     ShowFileError("Problem report " + NumberText(record.Number) +

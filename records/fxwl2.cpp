@@ -43,6 +43,7 @@ std::string PreparedFrom;
 std::unique_ptr<store::Source> Shared;
 std::string CopiedFrom;
 std::int64_t CopiedVersion = 0;
+bool CopyIsCurrent();
 
 // The signal-time removal slots of the copy and the file a new copy is made
 // in.
@@ -139,7 +140,7 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
   CopiedFrom = source;
   CopiedVersion = version;
   try {
-    ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::ReadWrite);
+    ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::Scratch);
     ReportTable->SetIndex(ReportOrder);
   } catch (const store::Error& e) {
     ReportTable.reset();
@@ -181,6 +182,39 @@ bool RemakeLocalCopyAfterSave() {
       "made anew in file ",
       path, cause);
   return false;
+}
+
+SharedReports OpenSharedReports() {
+  SharedReports shared;
+  if (ReportTable && Shared && CopiedFrom == ProjectDbPath) {
+    shared.table = Shared->OpenTable(PrDataTable());
+    shared.onCopySource = true;
+  } else {
+    shared.table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
+  }
+  return shared;
+}
+
+bool NobodyElseCommitted(const SharedReports& shared) {
+  return shared.onCopySource && CopyIsCurrent();
+}
+
+bool SaveRowInLocalCopy(const PrRecord& saved) {
+  try {
+    ReportTable->SetIndex("IdxNumber");
+    ReportTable->Write([&] {
+      if (ReportTable->Seek(std::int64_t{saved.Number})) {
+        ReportTable->Update(RowOf(saved));
+      } else {
+        ReportTable->Insert(RowOf(saved));
+      }
+    });
+    ReportTable->SetIndex(ReportOrder);
+    return true;
+  } catch (const store::Error&) {
+    CopiedFrom.clear();  // the next refresh copies
+    return false;
+  }
 }
 
 void SetReportOrder(std::string_view indexName) {

@@ -34,6 +34,22 @@ bool PrepareLocalCopy(const std::string& projectDb);
 // is told with the file and its cause, and the old copy serves until the next
 // refresh. false when the copy was not made anew.
 bool RemakeLocalCopyAfterSave();
+// The shared report table a save writes. While the local copy is of the
+// current project it is opened on the connection the copy was made from:
+// then, asked inside the save's write, NobodyElseCommitted tells whether the
+// shared database still holds what the copy holds, so the saved row may go
+// into the copy too instead of a new copy.
+struct SharedReports {
+  std::unique_ptr<store::Table> table;
+  bool onCopySource = false;
+};
+SharedReports OpenSharedReports();
+bool NobodyElseCommitted(const SharedReports& shared);
+// After the save committed the row: written into the local copy as well,
+// which then stays equal to the shared database; false (and the copy marked
+// for making anew at the next refresh or save) when that fails.
+bool SaveRowInLocalCopy(const PrRecord& saved);
+
 // The index the report table is walked in; kept when the copy is made anew.
 void SetReportOrder(std::string_view indexName);
 // Closes the report table and deletes the local copy, on every way out of

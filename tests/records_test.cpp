@@ -2,6 +2,7 @@
 // workstations originating at once), a retried save that never adds a second
 // report, the row written whole, the text file's layout and its edge cases,
 // and the transaction log line.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,10 +216,59 @@ TEST_F(RecordsTest, AFailedWriteSaysWhichFileAndWhyAndKeepsTheRecord) {
 // The local copy is this workstation's own business: when it cannot be made
 // anew after a save, the box names the local file and the cause, the save
 // stands and the old copy still serves the list.
+// Every row of a report table, in insertion order, as stored.
+std::vector<std::vector<store::Value>> AllRows(store::Table& table) {
+  std::vector<std::vector<store::Value>> rows;
+  table.SetIndex("");
+  for (table.MoveFirst(); !table.AtEOF(); table.MoveNext()) rows.push_back(table.Read().values);
+  return rows;
+}
+
+std::uintmax_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_ino) : 0;
+}
+
+// While nobody else writes, a save puts its row into the local copy too
+// instead of copying the database: the copy stays equal to the shared one.
+// After another workstation's write the save copies again.
+TEST_F(RecordsTest, ASaveKeepsTheLocalCopyEqualToTheSharedDatabase) {
+  ASSERT_EQ(Originate("first"), 1);
+  const std::uintmax_t copy = InodeOf(LocalCopyPath);
+  ASSERT_EQ(Originate("second"), 2);
+  CurrentAction = Action::Modify;
+  ProblemRecord.Title = "second, changed";
+  ASSERT_TRUE(WriteReport());
+  EXPECT_EQ(InodeOf(LocalCopyPath), copy) << "no copy was made";
+  auto shared = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+  EXPECT_EQ(AllRows(*ReportTable), AllRows(*shared));
+  shared.reset();
+
+  {  // another workstation
+    auto other = store::Table::Open(ProjectDbPath, PrDataTable());
+    other->Write([&] {
+      PrRecord third = NewReport("from elsewhere");
+      InsertNewReport(*other, third);
+    });
+  }
+  ASSERT_EQ(Originate("fourth"), 4);
+  EXPECT_NE(InodeOf(LocalCopyPath), copy) << "copied anew";
+  shared = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+  EXPECT_EQ(AllRows(*ReportTable), AllRows(*shared));
+}
+
 TEST_F(RecordsTest, ALocalCopyThatCannotBeMadeAfterASaveIsToldAndTheSaveStands) {
   ASSERT_EQ(Originate("first"), 1);
   ASSERT_NE(ReportTable, nullptr);
   const std::string local = LocalCopyPath;
+  {  // another workstation writes, so the next save copies the database
+    auto other = store::Table::Open(ProjectDbPath, PrDataTable());
+    other->SetIndex("IdxNumber");
+    ASSERT_TRUE(other->Seek(std::int64_t{1}));
+    PrRecord first = RecordOf(other->Read());
+    first.Title = "changed elsewhere";
+    other->Write([&] { other->Update(RowOf(first)); });
+  }
   std::filesystem::create_directory(local + ".new");  // where the new copy would be made
   script.ExpectBox(
       "The report was saved, but this workstation's copy of the project database could not be "
