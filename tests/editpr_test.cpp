@@ -460,4 +460,34 @@ TEST_F(EditPRTest, AReportGoesFromNewToClosedWithALogLineForEverySave) {
   EXPECT_EQ(ReportTexts.Verification, "text of verified");
 }
 
+// The edits as the user sees them, compared with saved screens.
+TEST_F(EditPRTest, TheEditScreensOfNewAssignResolveAndClose) {
+  OneReport(kNew, [](PrRecord& r) {
+    r.Title = "Printer output stops after the first page";
+    r.Investigator = r.Resolver = "Alice";
+    r.Est_IHours = 4;
+    r.Act_IHours = 3;
+  });
+  ui::SetMainWindow(frmMainMenu);
+  StartCommand(Action::Originate);
+  ui::Refresh();
+  ExpectScreen("edit_new", ui::ScreenText());
+  frmMainMenu.menuCancel.onClick();
+  struct Case {
+    Action action;
+    PrStatus from;
+    const char* screen;
+  };
+  for (const Case& c : {Case{Action::Assign, kNew, "edit_assign"},
+                        Case{Action::Resolve, kInvestigated, "edit_resolve"},
+                        Case{Action::Close, kVerified, "edit_close"}}) {
+    StoredElsewhere([&](PrRecord& r) { r.Status = c.from; });
+    StartCommand(c.action);
+    ASSERT_TRUE(Editing()) << c.screen;
+    ui::Refresh();
+    ExpectScreen(c.screen, ui::ScreenText());
+    frmMainMenu.menuCancel.onClick();
+  }
+}
+
 }  // namespace
