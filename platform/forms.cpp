@@ -32,7 +32,9 @@ void Control::SetText(std::string_view newText) {
   layout_.reset();
   selLength_ = 0;
   caretAtStart_ = false;
-  selStart_ = multiLine ? 0 : text::Length(text_);
+  // A one-line field's caret goes after its last character that is not a
+  // blank: typing into a text padded to its length goes on after the text.
+  selStart_ = multiLine ? 0 : text::Length(text::TrimRight(text_));
   scroll_ = 0;
   EnsureCaretVisible(*this, true);
   if (changed && onChange) onChange();

@@ -223,9 +223,27 @@ void EnsureCaretVisible(Control& c, bool fitEnd) {
   scroll = std::clamp(scroll, 0, std::max(0, static_cast<int>(layout.rows.size()) - height));
 }
 
+// Removes up to `wanted` blanks from the end of a one-line text, as many as
+// it lacks room for, never reaching into the selection or before the caret.
+void DropPadding(Control& c, int wanted) {
+  const int over = Length(c) - c.SelLength() + wanted - c.maxLength;
+  if (over <= 0) return;
+  std::string& value = Access::Text(c);
+  const int keep = c.SelStart() + c.SelLength();
+  int length = Length(c), dropped = 0;
+  while (dropped < over && length > keep && !value.empty() && value.back() == ' ') {
+    value.pop_back();
+    --length;
+    ++dropped;
+  }
+}
+
 void TextInsert(Control& c, std::string_view utf8, bool byUser) {
   std::string insert(utf8);
   if (byUser && c.maxLength > 0) {
+    // A field shown blank-padded to its length makes room from its padding:
+    // the blanks at its end beyond the caret give way to what is typed.
+    if (!c.multiLine) DropPadding(c, text::Length(insert));
     const int room = c.maxLength - (Length(c) - c.SelLength());
     if (text::Length(insert) > room) {
       insert = text::Left(insert, std::max(0, room));

@@ -110,6 +110,28 @@ TEST_F(TextTest, MaxLengthKeepsTypingAndPastesWithinTheLimitAndRings) {
   EXPECT_EQ(script.Bells(), 2);
 }
 
+// A field shown blank-padded to its length (a stored name) takes typing: the
+// caret stands after the text, and the padding gives way to what is typed.
+TEST_F(TextTest, AFieldPaddedToItsLengthTakesTypingInPlaceOfItsBlanks) {
+  line.maxLength = 8;
+  line.SetText("Bob     ");
+  EXPECT_EQ(line.SelStart(), 3);
+  script.Type("by")
+      .Then([&] { EXPECT_EQ(line.Text(), "Bobby   "); })
+      .Key(ui::key::Home)
+      .Type("Dr ")
+      .Then([&] { EXPECT_EQ(line.Text(), "Dr Bobby"); })
+      .Type("x");  // no padding left: refused with the bell
+  RunModal(form);
+  EXPECT_EQ(line.Text(), "Dr Bobby");
+  EXPECT_EQ(script.Bells(), 1);
+  line.SetText(std::string(8, ' '));
+  EXPECT_EQ(line.SelStart(), 0);
+  script.Type("Alice");
+  RunModal(form);
+  EXPECT_EQ(line.Text(), "Alice   ");
+}
+
 TEST_F(TextTest, APasswordFieldShowsStarsAndNeverReachesTheClipboard) {
   line.password = true;
   ui::SetClipboard("keep");
