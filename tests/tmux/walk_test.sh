@@ -164,6 +164,8 @@ for i in "${!verbs[@]}"; do
   previous="$stamp"
 done
 
+[ -n "${FIXWELL_CAPTURES:-}" ] && cp "$log" "$FIXWELL_CAPTURES/walk_log.txt"
+
 # The row and the texts hold what was typed.
 row="$(sqlite3 -separator '|' "$home/DEMO/DEMO.MDB" \
   "SELECT Status, Priority, rtrim(PType), rtrim(Detect), rtrim(Investigator), rtrim(Resolver),
