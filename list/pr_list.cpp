@@ -16,14 +16,19 @@
 // the count is the database's and a step passes over the rows they refuse
 // without reading them; only "contains", which folds every letter and may
 // read the text files, is tested here, on the rows the store leaves, reading
-// only the columns it looks at. An end of the list nearer than the current
-// place is reached in one move, so Home and End cost a page.
+// only the columns it looks at. It is worked out once per count, the text
+// files searched on several threads, and then looked up; when it keeps few
+// reports their numbers go to the store as one more criterion. An end of the
+// list nearer than the current place is reached in one move, so Home and End
+// cost a page.
 #include "list/pr_list.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "list/problist.h"
@@ -122,18 +127,6 @@ store::Filter StoredCriteria() {
   return store::AllOf(std::move(all));
 }
 
-bool ContainsSearchString(const std::string& wanted) {
-  const std::u32string needle = text::FoldCase(wanted);
-  if (text::ContainsFolded(ProblemRecord.Title, needle)) return true;
-  if (frmSelect.chkInText.Value() == 0) return false;
-  ReadReportTexts();
-  for (const std::string* t : {&ReportTexts.Description, &ReportTexts.Investigation,
-                               &ReportTexts.Resolution, &ReportTexts.Verification}) {
-    if (text::ContainsFolded(*t, needle)) return true;
-  }
-  return false;
-}
-
 // The criteria the store cannot test, checked row by row: "contains", which
 // folds every letter and may read the report's text file. An empty search
 // string is in every report.
@@ -141,29 +134,232 @@ bool HasRowCriteria() {
   return frmSelect.chkContains.Value() != 0 && !frmSelect.txtContains.Text().empty();
 }
 
-bool PassesRowCriteria() {
-  return frmSelect.chkContains.Value() == 0 || ContainsSearchString(frmSelect.txtContains.Text());
+// "Contains" for one report, read afresh: the title, then (with "or in text")
+// the four texts as its text file lays them out. A text file that cannot be
+// read is searched as empty, without a message, so one bad file neither
+// stops a walk nor asks the user once per step.
+bool ContainsSearchString(const std::string& wanted) {
+  const std::u32string needle = text::FoldCase(wanted);
+  if (text::ContainsFolded(ProblemRecord.Title, needle)) return true;
+  if (frmSelect.chkInText.Value() == 0) return false;
+  return SearchReportTexts({ProblemRecord.Number}, needle)[0];
 }
 
-// The columns PassesRowCriteria reads: the title, and the number whose text
-// file "or in text" searches.
-constexpr std::array<std::size_t, 2> kRowTestColumns{store::FieldIndex(kPrColumns, "Number"),
-                                                     store::FieldIndex(kPrColumns, "Title")};
+// The index a sort key names; a key that names none sorts by number.
+std::string SortIndexOf(std::string_view key) {
+  const std::string trimmed = text::Trim(key);
+  if (text::CollateEqual(trimmed, "Date")) return "IdxTranDate";
+  for (const char* known : {"Number", "Priority", "Status"}) {
+    if (text::CollateEqual(trimmed, known)) return std::string("Idx") + known;
+  }
+  return "IdxNumber";
+}
 
-static_assert(kRowTestColumns[0] < kPrColumns.size() && kRowTestColumns[1] < kPrColumns.size());
+// The column an index of PR_Data orders by.
+std::string OrderColumn(const std::string& indexName) {
+  for (const store::Index& index : PrDataTable().indexes) {
+    if (index.name == indexName) return index.column;
+  }
+  return "Number";
+}
+
+// What a count found out, kept for the steps after it while the criteria
+// and the order are those it was made for:
+//   - "contains" for every report the store passed, the text files searched
+//     on several threads at once, so a step looks a report up instead of
+//     reading its text file again (a report it does not know, one another
+//     workstation added since, is tested afresh);
+//   - when the passing reports are few, their numbers and their keys in the
+//     list's order, handed to the store as further criteria: the database
+//     then finds them through its indexes, so a step over a list that keeps
+//     1 report in 1,000 does not test every row in between. The store counts
+//     them once more to be sure they are exactly the reports passing.
+struct CountAnswers {
+  bool known = false;
+  std::string database;  // ProjectDbPath
+  std::string order;     // the index the list walks
+  store::Filter stored;  // the criteria the store tested
+  bool contains = false;
+  std::string wanted;  // the search string
+  bool inText = false;
+  std::vector<std::uint8_t> answer;  // "contains" by report number: 0 not known, 1 fails, 2 passes
+  long passing = 0;
+  std::optional<store::Filter> few;  // stored, narrowed to the passing reports
+};
+CountAnswers Answers;
+
+constexpr std::uint8_t kUnknown = 0, kFails = 1, kPasses = 2;
+// Up to this many passing reports the store is handed them. Each new search
+// of the database's index costs a little for each one handed over, which
+// pays while they are sparse enough: about 1 in 100 on a full project.
+constexpr long kFewPassing = 250;
+
+std::size_t AnswerSlot(int number) {
+  return static_cast<std::uint16_t>(number);
+}
+
+// A report's "contains" depends only on its title, its texts and the search;
+// the stored criteria decide only which reports have an answer.
+bool ContainsAnswersHold() {
+  const CountAnswers& c = Answers;
+  return c.known && c.contains && c.database == ProjectDbPath &&
+         c.inText == (frmSelect.chkInText.Value() != 0) && c.wanted == frmSelect.txtContains.Text();
+}
+
+bool PassesRowCriteria() {
+  if (frmSelect.chkContains.Value() == 0) return true;
+  if (ContainsAnswersHold()) {
+    const std::uint8_t a = Answers.answer[AnswerSlot(ProblemRecord.Number)];
+    if (a != kUnknown) return a == kPasses;
+  }
+  return ContainsSearchString(frmSelect.txtContains.Text());
+}
+
+// The passing reports as the store should be handed them, when the count
+// found them few and the selection and order are still those of the count.
+const store::Filter* FewPassing(const store::Filter& stored, bool contains) {
+  const CountAnswers& c = Answers;
+  if (!c.known || !c.few || c.database != ProjectDbPath || c.contains != contains ||
+      c.order != SortIndexOf(frmSelect.txtSortKey.Text()) || !(c.stored == stored)) {
+    return nullptr;
+  }
+  return !contains || ContainsAnswersHold() ? &*c.few : nullptr;
+}
+
+// The columns the row test reads: the title, and the number whose text
+// file "or in text" searches.
+constexpr std::size_t kNumberColumn = store::FieldIndex(kPrColumns, "Number");
+constexpr std::size_t kTitleColumn = store::FieldIndex(kPrColumns, "Title");
+static_assert(kNumberColumn < kPrColumns.size() && kTitleColumn < kPrColumns.size());
+constexpr std::array<std::size_t, 2> kRowTestColumns{kNumberColumn, kTitleColumn};
 
 void ReadRowTestColumns() {
   store::ReadRow(kPrColumns, ReportTable->Peek(), ProblemRecord, kRowTestColumns);
 }
 
+const std::vector<std::string>& RowTestColumnNames() {
+  static const std::vector<std::string> names{kPrColumns[kNumberColumn].name,
+                                              kPrColumns[kTitleColumn].name};
+  return names;
+}
+
+// A passing report as the store is handed it: its number and its key.
+struct Passing {
+  int number;
+  store::Value key;
+};
+
+// Walks the reports the store passes, reading the number, the key of the
+// order and (for "contains") the title.
+template <typename Visit>
+void WalkStored(const std::string& keyColumn, bool withTitle, Visit visit) {
+  std::vector<std::string> columns{kPrColumns[kNumberColumn].name, keyColumn};
+  if (withTitle) columns.push_back(kPrColumns[kTitleColumn].name);
+  ReportTable->SetStepColumns(columns);
+  const std::size_t key = static_cast<std::size_t>(PrDataTable().ColumnIndex(keyColumn));
+  for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
+    const store::Row& row = ReportTable->Peek();
+    if (withTitle) ReadRowTestColumns();
+    visit(static_cast<int>(row.Int(kNumberColumn)), row.values[key]);
+  }
+}
+
+// "Contains" for every report that passes the stored criteria: titles here,
+// the text files of the rest all at once. Keeps the passing reports while
+// they are few.
+void WorkOutContains(CountAnswers& c, const std::string& keyColumn, std::vector<Passing>& passing) {
+  c.contains = true;
+  c.wanted = frmSelect.txtContains.Text();
+  c.inText = frmSelect.chkInText.Value() != 0;
+  c.answer.assign(std::size_t{1} << 16, kUnknown);
+  const std::u32string needle = text::FoldCase(c.wanted);
+  std::vector<Passing> unsure;  // reports whose titles lack the string
+  WalkStored(keyColumn, true, [&](int number, const store::Value& key) {
+    if (text::ContainsFolded(ProblemRecord.Title, needle)) {
+      c.answer[AnswerSlot(number)] = kPasses;
+      if (passing.size() <= static_cast<std::size_t>(kFewPassing)) passing.push_back({number, key});
+    } else if (c.inText) {
+      unsure.push_back({number, key});
+    } else {
+      c.answer[AnswerSlot(number)] = kFails;
+    }
+  });
+  if (!unsure.empty()) {
+    std::vector<int> numbers;
+    numbers.reserve(unsure.size());
+    for (const Passing& p : unsure) numbers.push_back(p.number);
+    const std::vector<bool> inTexts = SearchReportTexts(numbers, needle);
+    for (std::size_t i = 0; i < unsure.size(); ++i) {
+      c.answer[AnswerSlot(unsure[i].number)] = inTexts[i] ? kPasses : kFails;
+      if (inTexts[i] && passing.size() <= static_cast<std::size_t>(kFewPassing)) {
+        passing.push_back(std::move(unsure[i]));
+      }
+    }
+  }
+  c.passing = static_cast<long>(std::count(c.answer.begin(), c.answer.end(), kPasses));
+}
+
+// The stored criteria narrowed to the passing reports: the keys of the
+// order, which lets the database find them through the order's own index,
+// and (by number, or for "contains", which the store cannot test) their
+// numbers. Kept only when the store counts exactly the passing reports.
+void NarrowToPassing(CountAnswers& c, const std::string& keyColumn,
+                     const std::vector<Passing>& passing) {
+  std::vector<store::Value> numbers, keys;
+  for (const Passing& p : passing) {
+    numbers.emplace_back(std::int64_t{p.number});
+    if (std::find(keys.begin(), keys.end(), p.key) == keys.end()) keys.push_back(p.key);
+  }
+  std::vector<store::Filter> all{c.stored};
+  if (keyColumn == "Number" || c.contains) {
+    all.push_back(store::OneOf("Number", std::move(numbers)));
+  }
+  if (keyColumn != "Number") all.push_back(store::OneOf(keyColumn, std::move(keys)));
+  store::Filter narrowed = store::AllOf(std::move(all));
+  ReportTable->SetFilter(narrowed);
+  if (ReportTable->CountPassing() == c.passing) c.few = std::move(narrowed);
+}
+
+// Counts the selection as the dialog holds it now and keeps what the count
+// found out.
+long WorkOutSelection() {
+  CountAnswers& c = Answers;
+  c = CountAnswers{};
+  c.database = ProjectDbPath;
+  c.order = SortIndexOf(frmSelect.txtSortKey.Text());
+  c.stored = StoredCriteria();
+  const std::string keyColumn = OrderColumn(c.order);
+  ReportTable->SetFilter(c.stored);
+  std::vector<Passing> passing;
+  if (HasRowCriteria()) {
+    WorkOutContains(c, keyColumn, passing);
+  } else {
+    c.passing = ReportTable->CountPassing();
+    if (c.passing <= kFewPassing && c.passing < ReportTable->RecordCount()) {
+      WalkStored(keyColumn, false, [&](int number, const store::Value& key) {
+        passing.push_back({number, key});
+      });
+    }
+  }
+  if (c.passing <= kFewPassing && c.passing < ReportTable->RecordCount()) {
+    NarrowToPassing(c, keyColumn, passing);
+  }
+  c.known = true;
+  return c.passing;
+}
+
 // Hands the selection, as the dialog holds it now, to the store; true when
 // the rows the store passes must still be tested here.
 bool FollowSelection() {
-  static const std::vector<std::string> rowTestNames{kPrColumns[kRowTestColumns[0]].name,
-                                                     kPrColumns[kRowTestColumns[1]].name};
-  ReportTable->SetFilter(StoredCriteria());
-  const bool rowTest = HasRowCriteria();
-  ReportTable->SetStepColumns(rowTest ? rowTestNames : std::vector<std::string>{});
+  const store::Filter stored = StoredCriteria();
+  bool rowTest = HasRowCriteria();
+  if (const store::Filter* few = FewPassing(stored, rowTest)) {
+    ReportTable->SetFilter(*few);
+    rowTest = false;
+  } else {
+    ReportTable->SetFilter(stored);
+  }
+  ReportTable->SetStepColumns(rowTest ? RowTestColumnNames() : std::vector<std::string>{});
   return rowTest;
 }
 
@@ -206,14 +402,22 @@ void StartAtNearerEnd(ListPosition target) {
   if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
 }
 
-// The index a sort key names; a key that names none sorts by number.
-std::string SortIndexOf(std::string_view key) {
-  const std::string trimmed = text::Trim(key);
-  if (text::CollateEqual(trimmed, "Date")) return "IdxTranDate";
-  for (const char* known : {"Number", "Priority", "Status"}) {
-    if (text::CollateEqual(trimmed, known)) return std::string("Idx") + known;
-  }
-  return "IdxNumber";
+// A far report of a selection the store decides alone is found by the
+// database's count from the nearer end, not by steps; false when the walk
+// is short, rows are tested here, or the count has gone stale.
+bool JumpToPosition(ListPosition target) {
+  constexpr ListPosition kShortWalk = 32;
+  if (!ReportTable || target < 1 || target > SelectedCount) return false;
+  if (std::abs(target - CurrentPosition) <= kShortWalk) return false;
+  if (FollowSelection()) return false;
+  const bool fromEnd = SelectedCount - target < target - 1;
+  const long n = fromEnd ? SelectedCount - target + 1 : target;
+  if (!ReportTable->MoveToNth(n, fromEnd)) return false;
+  CurrentPosition = target;
+  ReadCurrentReport();
+  const GuardRaise guard;
+  if (guard.First()) frmProbList.scrVertical.SetValue(CurrentPosition);
+  return true;
 }
 
 }  // namespace
@@ -272,6 +476,7 @@ void RefreshProblemList() {
 }
 
 void ResetProblemList() {
+  Answers = CountAnswers{};
   SelectedCount = 0;
   CurrentPosition = 0;
   CurrentRow = 0;
@@ -282,19 +487,14 @@ void ApplySortKey() {
   SetReportOrder(SortIndexOf(frmSelect.txtSortKey.Text()));
 }
 
+// What the count finds out is worked out afresh every time, so a recount
+// after a save sees the reports and texts as saved.
 ListPosition CountSelected() {
   if (!ReportTable) return 0;
-  ListPosition count = 0;
-  if (!FollowSelection()) {
-    count = static_cast<ListPosition>(ReportTable->CountPassing());
-  } else {
-    for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
-      ReadRowTestColumns();
-      if (PassesRowCriteria()) ++count;
-    }
-  }
+  const long count = WorkOutSelection();
+  FollowSelection();
   ReportTable->GoTo(kEndMark);
-  return count;
+  return static_cast<ListPosition>(count);
 }
 
 // Each ticked box adds a condition; the first that fails decides.
@@ -347,6 +547,7 @@ void PreviousSelected() {
 // count says, so a list gone stale never walks past them.
 void MoveToPosition(ListPosition& target) {
   target = std::clamp(target, 0, SelectedCount + 1);
+  if (JumpToPosition(target)) return;
   StartAtNearerEnd(target);
   while (CurrentPosition < target && !AtEnd()) NextSelected();
   while (CurrentPosition > target && !AtStart()) PreviousSelected();

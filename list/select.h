@@ -4,6 +4,10 @@
 // the report table, so the dialog stays loaded for the whole run.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/forms.h"
 #include "screens/poplist.h"
 
@@ -57,5 +61,22 @@ struct SelectForm : ui::Form {
 
 extern SelectForm frmSelect;
 
-// Builds the dialog anew, every box clear, as at program start.
+// Shows the dialog over the whole screen and returns when OK or Cancel has
+// closed it (the caller hides the list and its menu titles around it). OK
+// keeps the selection and rebuilds the list with it; Cancel puts every
+// control back as the last OK left it and rebuilds nothing.
+void ShowSelect();
+
+// The in-text search of "contains": for each report number, whether the
+// report's text file holds the string in one of its four texts, read as the
+// file lays them out and compared without regard to case for every letter
+// (foldedNeedle from text::FoldCase). A file that is missing or cannot be
+// read is searched as empty: the search goes on without a word. The files
+// are read on several threads at once; the answer is in the order of the
+// numbers.
+std::vector<bool> SearchReportTexts(const std::vector<int>& numbers,
+                                    std::u32string_view foldedNeedle);
+
+// Builds the dialog anew, every box clear, as at program start, and takes
+// that as the last OK.
 void ResetSelect();

@@ -1319,6 +1319,34 @@ void Table::GoTo(const Bookmark& mark) {
   t.Reload();
 }
 
+bool Table::MoveToNth(long n, bool fromEnd) {
+  Impl& t = *impl_;
+  if (!t.exists || n < 1) {
+    t.SetEmpty();
+    return false;
+  }
+  t.CloseStepping();
+  const std::string k = t.KeyName();
+  const bool byRowid = t.order->column < 0;
+  const char* way = fromEnd ? " DESC" : "";
+  std::string sql = "SELECT rowid" + t.Source() + t.Where("") + " ORDER BY " +
+                    (byRowid ? std::string("rowid") + way : k + way + ", rowid" + way) +
+                    " LIMIT 1 OFFSET ?1";
+  Statement nth;
+  t.conn->Prepare(nth, sql);
+  t.BindFilter(nth.get());
+  sqlite3_bind_int64(nth.get(), 1, n - 1);
+  if (!t.conn->Step(nth.get())) {
+    t.bof = fromEnd;
+    t.eof = !fromEnd;
+    return false;
+  }
+  const std::int64_t rowid = sqlite3_column_int64(nth.get(), 0);
+  nth.Reset();
+  GoTo(Bookmark{rowid, 0});
+  return t.OnRow();
+}
+
 long Table::RecordCount() {
   return impl_->CountAll();
 }

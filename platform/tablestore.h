@@ -149,6 +149,12 @@ class Table {
   // leaves the cursor at EOF.
   void GoTo(const Bookmark& mark);
 
+  // Moves to the nth row (from 1) that the filter passes in the current
+  // order, counted from the first row, or from the last one when fromEnd;
+  // the database counts its way there without reading the rows between.
+  // false, at EOF (BOF from the end), when fewer rows pass.
+  bool MoveToNth(long n, bool fromEnd = false);
+
   long RecordCount();  // counted again only after a write, here or by another workstation
 
   // The rows the cursor visits: those that pass the filter, in the current

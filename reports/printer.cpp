@@ -1,4 +1,100 @@
-// The print destination dialog. Until it exists, nothing is confirmed.
+// PRINTER: the print destination dialog frmPrint. It keeps the last option
+// and file name for the rest of the run. OK sets the print output to the
+// port, or to the file name, once a file of that name may be written: an
+// existing file is written over only when the user says so, and a file that
+// cannot be written is told before anything is printed, the dialog staying
+// open for another choice.
 #include "reports/printer.h"
 
-bool ShowPrintDialog(const std::string& /*caption*/) { return false; }
+#include "platform/files.h"
+#include "platform/printout.h"
+#include "platform/text.h"
+#include "records/util.h"
+
+PrintForm frmPrint;
+bool PrintChosen = false;
+
+namespace {
+
+void ShowFileName(bool shown) {
+  frmPrint.lblFilename.visible = shown;
+  frmPrint.txtFilename.visible = shown;
+}
+
+void Chosen(const std::string& destination) {
+  printout::SetDestination(destination);
+  PrintChosen = true;
+  ui::Hide(frmPrint);
+}
+
+// A file chosen: named, written over only with the user's yes, and
+// writable. false, the dialog staying open, otherwise. The name is the typed
+// one without blanks around it.
+bool FileChosen() {
+  const std::string name = text::Trim(frmPrint.txtFilename.Text());
+  if (name.empty()) {
+    ui::MsgBox("File name not entered");
+    return false;
+  }
+  std::string cause;
+  if (fs::KindOf(name, &cause) == fs::PathKind::File) {
+    const std::string question = "File " + text::Shown(name) + " already exists." +
+                                 std::string(text::kCrLf) + "Do you want to write over it?";
+    if (ui::MsgBox(question, ui::Buttons::YesNo) != ui::Answer::Yes) return false;
+    if (!fs::DeleteFile(name, &cause)) {
+      ShowFileError("The old file could not be deleted: ", name, cause, ui::Buttons::Ok, "");
+      return false;
+    }
+  }
+  if (!printout::CanWriteFile(name, &cause)) {
+    ShowFileError("Can't print to ", name, cause, ui::Buttons::Ok, "");
+    return false;
+  }
+  Chosen(name);
+  return true;
+}
+
+void cmdOK_Click() {
+  PrintChosen = true;
+  if (frmPrint.optFile.Value() != 0) {
+    PrintChosen = FileChosen();
+    return;
+  }
+  if (frmPrint.optLPT2.Value() != 0) return Chosen("LPT2");
+  if (frmPrint.optLPT3.Value() != 0) return Chosen("LPT3");
+  Chosen("LPT1");
+}
+
+void cmdCancel_Click() {
+  ui::Hide(frmPrint);
+  PrintChosen = false;
+}
+
+}  // namespace
+
+PrintForm::PrintForm() : ui::Form("frmPrint", "", 7, 15, 13, 50) {
+  cmdCancel.cancelButton = true;
+  for (ui::Control* option : {&optLPT1, &optLPT2, &optLPT3, &optFile}) option->group = 1;
+  onLoad = [] {
+    frmPrint.optLPT1.SetValue(1);
+    ShowFileName(false);
+  };
+  optLPT1.onClick = [] { ShowFileName(false); };
+  optLPT2.onClick = [] { ShowFileName(false); };
+  optLPT3.onClick = [] { ShowFileName(false); };
+  optFile.onClick = [] { ShowFileName(true); };
+  cmdOK.onClick = cmdOK_Click;
+  cmdCancel.onClick = cmdCancel_Click;
+}
+
+bool ShowPrintDialog(const std::string& caption) {
+  frmPrint.caption = caption;
+  PrintChosen = false;
+  ui::Show(frmPrint, true);
+  return PrintChosen;
+}
+
+void ResetPrintDialog() {
+  ui::Renew(frmPrint);
+  PrintChosen = false;
+}

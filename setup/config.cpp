@@ -123,6 +123,21 @@ store::Row UserRowOf(const UserRow& user) {
   return store::RowOf(kUserColumns, user);
 }
 
+UserRow UserRowFrom(const store::Row& row) {
+  UserRow user;
+  store::ReadRow(kUserColumns, row, user);
+  return user;
+}
+
+std::string PrivilegeFlags(const UserRow& row) {
+  std::string flags = " ";
+  flags += row.Standard != 0 ? 'O' : '.';
+  flags += row.AssignPR != 0 ? 'A' : '.';
+  flags += row.CLOSEPR != 0 ? 'C' : '.';
+  flags += row.Setup != 0 ? 'S' : '.';
+  return flags;
+}
+
 const store::TableDef& ProjectTable() {
   static const store::TableDef def = ListTable("Project", kProjectNameWidth);
   return def;
@@ -175,6 +190,29 @@ bool ReadUserRow(const std::string& name, UserRow& row) {
     row.PwHash = text::TrimRight(row.PwHash);
   });
   return found;
+}
+
+PasswordStored StoreUserPassword(const std::string& name, const std::string& hash,
+                                 bool addMissing) {
+  {
+    auto existing = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadOnly);
+    if (!existing->Exists()) throw store::Error(SetupDbPath, "The table User does not exist.");
+  }
+  auto table = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadWrite);
+  PasswordStored stored = PasswordStored::Missing;
+  table->Write([&] {
+    table->SetIndex(kUserNameIndex);
+    if (table->Seek(text::PadRight(name, kNameWidth))) {
+      UserRow row = UserRowFrom(table->Read());
+      row.PwHash = hash;
+      table->Update(UserRowOf(row));
+      stored = PasswordStored::Changed;
+    } else if (addMissing) {
+      table->Insert(UserRowOf({name, 1, 1, 1, 1, hash}));
+      stored = PasswordStored::Added;
+    }
+  });
+  return stored;
 }
 
 void ReadProjects(ui::Control& projects) {

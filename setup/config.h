@@ -20,8 +20,13 @@ const store::TableDef& PRTypeTable();
 const store::TableDef& DetectTable();
 const store::TableDef& WorkflowTable();
 
-// The row of a User, as stored.
+// The row of a User, as stored, and back.
 store::Row UserRowOf(const UserRow& user);
+UserRow UserRowFrom(const store::Row& row);
+
+// A blank and the four privilege letters of a user row: " OACS", "." for each
+// privilege not held.
+std::string PrivilegeFlags(const UserRow& row);
 
 // Readers. A failure shows "An error occured while reading file" with
 // Abort, Retry and Ignore: Retry reads again from the opening, the others end
@@ -47,6 +52,14 @@ void SetDefaultSetup();
 // Reads the User row of a name (collating comparison), its password hash
 // included. false when there is no such row; read errors as for the readers.
 bool ReadUserRow(const std::string& name, UserRow& row);
+
+// Stores a password hash in the User row of a name (collating comparison), in
+// one write: Changed when the row was there; otherwise, with addMissing, a row
+// of that name holding every privilege is added (Added), else nothing is
+// written (Missing). Throws store::Error; a setup database without its User
+// table is refused, not repaired.
+enum class PasswordStored { Changed, Added, Missing };
+PasswordStored StoreUserPassword(const std::string& name, const std::string& hash, bool addMissing);
 
 // A project name is a plain directory name: 1 to 8 characters, each a letter,
 // digit, "_" or "-", not starting with "-". Names are kept in capitals.

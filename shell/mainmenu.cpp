@@ -15,6 +15,7 @@
 
 #include "list/pr_list.h"
 #include "list/problist.h"
+#include "list/select.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "records/fxwl.h"
@@ -30,10 +31,12 @@
 #include "screens/template.h"
 #include "setup/addproj.h"
 #include "setup/adduser.h"
+#include "setup/config.h"
 #include "setup/priority.h"
 #include "setup/type.h"
 #include "shell/about.h"
 #include "shell/sel_proj.h"
+#include "shell/sel_user.h"
 #include "workflow/editpr.h"
 #include "workflow/workflow.h"
 
@@ -176,9 +179,16 @@ void menuProject_Click() {
   LoadProject();
 }
 
-// The select-and-sort dialog hides the list and the list-mode titles while it
-// is open; it opens here once its OK and Cancel can bring them back.
-void menuSelect_Click() {}
+// The select-and-sort dialog covers the list and hides the list-mode titles
+// while it is open; its OK has rebuilt the list, or its Cancel left it, when
+// it returns.
+void menuSelect_Click() {
+  ui::Hide(frmProbList);
+  SetListMenus(false);
+  ShowSelect();
+  SetListMenus(true);
+  ui::Show(frmProbList);
+}
 
 // The template window covers the list and hides the list-mode titles while it
 // is open; it returns when OK or Cancel has closed it.
@@ -188,6 +198,15 @@ void menuSetupTemplates_Click() {
   frmTemplate.Show();
   SetListMenus(true);
   ui::Show(frmProbList);
+}
+
+// The users dialog covers the whole desktop and hides the list-mode titles
+// while it is open; the people pick lists then list the users it left.
+void menuSetupUsers_Click() {
+  SetListMenus(false);
+  ShowSetupUsers();
+  SetListMenus(true);
+  ReadUsers(frmSelUser.lstUsers);
 }
 
 void menuCancel_Click() {
@@ -204,13 +223,14 @@ void WireMenus() {
   menus.menuSelect.onClick = menuSelect_Click;
   menus.menuProject.onClick = menuProject_Click;
   menus.menuReport.onClick = ShowReportsDialog;
-  menus.menuSetupUsers.onClick = ShowSetupUsers;
-  menus.menuSetupProjects.onClick = ShowSetupProjects;
+  menus.menuSetupUsers.onClick = menuSetupUsers_Click;
+  menus.menuSetupProjects.onClick = [] { ShowSetupProjects(frmSelProj.lstProjects); };
   menus.menuSetupPriorities.onClick = ShowSetupPriorities;
   menus.menuSetupProbTypes.onClick = ShowSetupProbTypes;
   menus.menuSetupDetect.onClick = ShowSetupDetect;
   menus.menuSetupTemplates.onClick = menuSetupTemplates_Click;
   menus.menuSetupWorkflow.onClick = ShowSetupWorkflow;
+  menus.menuSetupPassword.onClick = ChangeOwnPassword;
   menus.menuAbout.onClick = [] { frmAbout.Show(); };
   menus.menuExit.onClick = ExitProgram;
   menus.menuSave.onClick = SaveReport;
@@ -253,6 +273,12 @@ void EnterListMode() {
   SetEditMenus(false);
   SetViewMenus(false);
   SetListMenus(true);
+}
+
+void OfferSetupMenu(bool setupPrivilege) {
+  for (ui::MenuItem* item : menus.menuSetup.items) {
+    item->enabled = setupPrivilege || item == &menus.menuSetupPassword;
+  }
 }
 
 void ShowReport() {
@@ -334,15 +360,6 @@ void SaveReport() {
   RefreshProblemList();
   ReturnToList();
   ShowStatus("");
-}
-
-std::string PrivilegeFlags(const UserRow& row) {
-  std::string flags = " ";
-  flags += row.Standard != 0 ? 'O' : '.';
-  flags += row.AssignPR != 0 ? 'A' : '.';
-  flags += row.CLOSEPR != 0 ? 'C' : '.';
-  flags += row.Setup != 0 ? 'S' : '.';
-  return flags;
 }
 
 void ExitProgram() {

@@ -39,6 +39,8 @@ struct MainMenuForm : ui::Form {
   ui::MenuItem& menuSetupDetect     = menu.Add("menuSetupDetect",     &menuSetup,          "&Detection Methods");
   ui::MenuItem& menuSetupTemplates  = menu.Add("menuSetupTemplates",  &menuSetup,          "&Templates");
   ui::MenuItem& menuSetupWorkflow   = menu.Add("menuSetupWorkflow",   &menuSetup,          "&Workflow");
+  ui::MenuItem& menuSep4            = menu.Add("menuSep4",            &menuSetup,          "-");
+  ui::MenuItem& menuSetupPassword   = menu.Add("menuSetupPassword",   &menuSetup,          "&Change Password");
   ui::MenuItem& menuSpace1          = menu.Add("menuSpace1",          nullptr,             "               ");
   ui::MenuItem& menuAbout           = menu.Add("menuAbout",           nullptr,             "&About");
   ui::MenuItem& menuExit            = menu.Add("menuExit",            nullptr,             "E&xit");
@@ -90,6 +92,10 @@ void SetEditMenus(bool show);
 void SetViewMenus(bool show);
 void EnterListMode();
 
+// The Setup menu by privilege: a user without Setup privilege is offered
+// only the change of their own password.
+void OfferSetupMenu(bool setupPrivilege);
+
 // View: shows the current report read-only in the data form and the text window.
 void ShowReport();
 // Back to the list from viewing or editing: the edit lock released, the data
@@ -99,10 +105,6 @@ void ClearDataForm();
 // Save in edit mode: checks the form, writes the row, the texts and the log
 // line, and returns to the list; a failure keeps the user in the edit.
 void SaveReport();
-
-// A blank and the four privilege letters of a user row: " OACS", "." for each
-// privilege not held.
-std::string PrivilegeFlags(const UserRow& row);
 
 // Exit: closes the report table, deletes the local copy and ends the program.
 void ExitProgram();

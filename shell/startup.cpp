@@ -1,8 +1,9 @@
 // The start-up, in this order: list mode and the main window; enough free
 // memory; FXWL_HOME and the setup database; the user (FXWL_USER, the only
 // user, or the user dialog) and the user's password; the Setup menu by
-// privilege; the project (FXWL_PROJECT, the only project, or the project
-// dialog); the project's value lists and workflow options; the problem list.
+// privilege (without it only the change of one's own password); the project
+// (FXWL_PROJECT, the only project, or the project dialog); the project's
+// value lists and workflow options; the problem list.
 // Nothing here writes to a database.
 #include "shell/startup.h"
 
@@ -182,7 +183,7 @@ void SelectProject(const std::string& preselected) {
                      ui::Buttons::OkCancel) != ui::Answer::Ok) {
         ui::EndProgram(0);
       }
-      ShowSetupProjects();  // makes the project it adds current
+      ShowSetupProjects(projects);  // makes the project it adds current
       project = CurrentProject;
       if (project.empty()) ReadProjects(projects);
     } else if (projects.ListCount() == 1) {
@@ -205,7 +206,7 @@ void StartUp() {
   const Preselection preselected = CheckEnvironment();
   SelectUser(preselected.user);
   SignOn(preselected.project);
-  if (UserRecord.Setup == 0) frmMainMenu.menuSetup.enabled = false;
+  OfferSetupMenu(UserRecord.Setup != 0);
   SelectProject(preselected.project);
   ReadPriorities();
   ReadProblemTypes();

@@ -11,15 +11,21 @@
 #include "records/fxwl2.h"
 #include "records/global.h"
 #include "records/util.h"
+#include "reports/reports.h"
 #include "screens/editwin.h"
 #include "screens/poplist.h"
 #include "screens/pr.h"
 #include "screens/template.h"
+#include "setup/addproj.h"
+#include "setup/adduser.h"
+#include "setup/priority.h"
+#include "setup/type.h"
 #include "shell/about.h"
 #include "shell/mainmenu.h"
 #include "shell/sel_proj.h"
 #include "shell/sel_user.h"
 #include "shell/statbar.h"
+#include "workflow/workflow.h"
 
 void ResetProgramState() {
   ui::ResetForTest();
@@ -37,6 +43,12 @@ void ResetProgramState() {
   ResetTemplate();
   ResetListWindow();
   ResetSelect();
+  ResetReports();
+  ResetAddProj();
+  ResetAddUser();
+  ResetPriority();
+  ResetType();
+  ResetWorkFlow();
   ResetGlobals();
   SetFileErrorHandler(nullptr);
 }

@@ -116,8 +116,6 @@ TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"--home " + Home() + " --user other --password-stdin", "pw\n", 1,
-       "fixwell-setup: " + SetupDb() + " already exists; it is not overwritten\n"},
       {"--home " + Home() + " --project alpha", "", 1,
        "fixwell-setup: project ALPHA already exists\n"},
       {"--home " + Home() + " --project ../evil", "", 1,
@@ -146,6 +144,68 @@ TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
   EXPECT_EQ(Projects(), std::vector<std::string>{"ALPHA   "});
   EXPECT_FALSE(std::filesystem::exists(Home() + "/other/FXWL.MDB"));
   EXPECT_FALSE(std::filesystem::exists(Home() + "/TOOLONGNAME"));
+}
+
+// The way back for a locked-out user: on an existing setup database --user
+// sets that user's password, or adds the user with every privilege, saying
+// first which; the rest of the row and the other users stay as they were.
+TEST_F(SetupToolTest, OnAnExistingSetupDatabaseUserSetsThatPasswordAfterSayingSo) {
+  const std::string home = "--home " + Home();
+  ASSERT_EQ(Tool(home + " --user Admin --password-stdin --project ALPHA", "old\n").status, 0);
+  SetHome(Home());
+  {
+    auto users = store::Table::Open(SetupDb(), UserTable());
+    users->SetIndex(kUserNameIndex);
+    ASSERT_TRUE(users->Seek(text::PadRight("admin", kNameWidth)));
+    UserRow row = UserRowFrom(users->Read());
+    row.AssignPR = 0;
+    users->Write([&] { users->Update(UserRowOf(row)); });
+  }
+  const Result reset = Tool(home + " --user ADMIN --password-stdin", "new pw\n");
+  ASSERT_EQ(reset.status, 0) << reset.output;
+  EXPECT_EQ(reset.output, "Setting the password of Admin in " + SetupDb() + ".\n");
+  UserRow admin;
+  ASSERT_TRUE(ReadUserRow("admin", admin));
+  EXPECT_EQ(text::TrimRight(admin.Name), "Admin");
+  EXPECT_EQ(admin.AssignPR, 0);
+  EXPECT_EQ(admin.Setup, 1);
+  EXPECT_TRUE(password::Verify(admin.PwHash, "new pw"));
+  EXPECT_FALSE(password::Verify(admin.PwHash, "old"));
+
+  const Result added = Tool(home + " --user ' Carol ' --password-stdin", "pw\n");
+  ASSERT_EQ(added.status, 0) << added.output;
+  EXPECT_EQ(added.output,
+            "Adding Carol with every privilege to " + SetupDb() + " and setting the password.\n");
+  UserRow carol;
+  ASSERT_TRUE(ReadUserRow("carol", carol));
+  for (std::int16_t flag : {carol.Standard, carol.AssignPR, carol.CLOSEPR, carol.Setup}) {
+    EXPECT_EQ(flag, 1);
+  }
+  EXPECT_TRUE(password::Verify(carol.PwHash, "pw"));
+  ASSERT_TRUE(ReadUserRow("admin", admin));
+  EXPECT_TRUE(password::Verify(admin.PwHash, "new pw"));
+  EXPECT_EQ(Projects(), std::vector<std::string>{"ALPHA   "});
+}
+
+// Nothing is written without a password, and a project that cannot be made
+// along with the password never takes the existing setup database with it.
+TEST_F(SetupToolTest, AFailedPasswordChangeKeepsTheSetupDatabase) {
+  const std::string home = "--home " + Home();
+  ASSERT_EQ(Tool(home + " --user admin --password-stdin", "old\n").status, 0);
+  const Result none = Tool(home + " --user admin --password-stdin", "");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.output, "Setting the password of admin in " + SetupDb() +
+                             ".\nfixwell-setup: no password on standard input\n");
+  { std::ofstream(Home() + "/BETA") << "a file where the directory should be"; }
+  const Result blocked = Tool(home + " --user admin --password-stdin --project beta", "new\n");
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_NE(blocked.output.find("project directory " + Home() + "/BETA"), std::string::npos)
+      << blocked.output;
+  SetHome(Home());
+  UserRow admin;
+  ASSERT_TRUE(ReadUserRow("admin", admin)) << "the setup database is gone";
+  EXPECT_TRUE(password::Verify(admin.PwHash, "new"));
+  EXPECT_TRUE(Projects().empty());
 }
 
 // Every argument is checked before anything is made: a refused command leaves
@@ -204,7 +264,7 @@ TEST_F(SetupToolTest, AFirstRunWhoseProjectCannotBeMadeLeavesNoSetupDatabase) {
   EXPECT_FALSE(std::filesystem::exists(SetupDb()));
   const Result blocked = Tool(args + "beta", "pw\n");
   EXPECT_EQ(blocked.status, 1);
-  EXPECT_NE(blocked.output.find("Cannot create the project directory"), std::string::npos)
+  EXPECT_NE(blocked.output.find("Cannot create project directory"), std::string::npos)
       << blocked.output;
   EXPECT_FALSE(std::filesystem::exists(SetupDb()));
   // Once the way is clear the same command succeeds.
@@ -220,8 +280,7 @@ TEST_F(SetupToolTest, AProjectThatCannotBeMadeIsToldOnceAndNotListed) {
   { std::ofstream(Home() + "/BETA") << "a file where the directory should be"; }
   const Result r = Tool("--home " + Home() + " --project beta");
   EXPECT_EQ(r.status, 1);
-  const std::string lead =
-      "fixwell-setup: Cannot create the project directory " + Home() + "/BETA: ";
+  const std::string lead = "fixwell-setup: Cannot create project directory " + Home() + "/BETA: ";
   EXPECT_EQ(r.output.rfind(lead, 0), 0u) << r.output;
   EXPECT_GT(r.output.size(), lead.size() + 1) << "the cause is missing: " << r.output;
   EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;

@@ -287,8 +287,7 @@ TEST_F(StartUpTest, NoProjectsAsksToCreateOneUntilCancelled) {
   MakeSetupDatabase({{"Alice"}});
   ExpectPassword("Alice");
   script.ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Ok)
-      .ExpectBox(
-          "Projects are added with the setup tool:\r\nfixwell-setup --home DIR --project NAME")
+      .Click("frmAddProj", "cmdClose")
       .ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Cancel);
   EXPECT_EQ(RunStartUp(), 0);
 }
@@ -302,8 +301,7 @@ TEST_F(StartUpTest, AProjectAddedWhileNoneExistsIsFoundAndOpened) {
   ExpectPassword("Alice");
   script.ExpectBox("There are no projects defined.\r\nCreate a project?", ui::Answer::Ok)
       .Then([this] { SetProjectRows({"ALPHA"}); })
-      .ExpectBox(
-          "Projects are added with the setup tool:\r\nfixwell-setup --home DIR --project NAME");
+      .Click("frmAddProj", "cmdClose");
   ASSERT_EQ(RunStartUp(), kFinished);
   EXPECT_EQ(CurrentProject, "ALPHA");
   EXPECT_EQ(frmProbList.caption, "ALPHA: Problem List");
@@ -365,13 +363,19 @@ TEST_F(StartUpTest, TheKnownProjectsCopyIsMadeDuringTheSignOnAndShownOnlyAfter) 
   EXPECT_EQ(inode(LocalCopyPath), copyInode) << "the list opened on another copy";
 }
 
-TEST_F(StartUpTest, SetupMenuIsDisabledForUsersWithoutSetupPrivilege) {
+// Every user may change his own password there; nothing else of the menu is
+// offered without the Setup privilege.
+TEST_F(StartUpTest, SetupMenuOffersOnlyThePasswordToUsersWithoutSetupPrivilege) {
   MakeTeam();
   SetEnv("FXWL_USER", "bob");
   SetEnv("FXWL_PROJECT", "BETA");
   ExpectPassword("Bob", "hunter2");
   ASSERT_EQ(RunStartUp(), kFinished);
-  EXPECT_FALSE(frmMainMenu.menuSetup.enabled);
+  EXPECT_TRUE(frmMainMenu.menuSetup.enabled);
+  for (const ui::MenuItem* item : frmMainMenu.menuSetup.items) {
+    if (item->separator) continue;
+    EXPECT_EQ(item->enabled, item == &frmMainMenu.menuSetupPassword) << item->name;
+  }
 }
 
 TEST_F(StartUpTest, MainWindowIsInListModeAndExitEndsTheProgram) {

@@ -8,13 +8,16 @@
 #include "fixture.h"
 #include "list/pr_list.h"
 #include "list/problist.h"
+#include "platform/printout.h"
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
 #include "records/util.h"
+#include "reports/printer.h"
 #include "screens/editwin.h"
 #include "screens/poplist.h"
 #include "screens/pr.h"
 #include "screens/template.h"
+#include "setup/addproj.h"
 #include "shell/mainmenu.h"
 #include "shell/statbar.h"
 
@@ -69,7 +72,9 @@ std::string DescribeProgram() {
       << ShownTextSnapshot << "' view " << static_cast<bool>(OnViewRequested) << " pop "
       << (frmPop.field != nullptr) << "\ntemplates " << ShownTemplate;
   for (const std::string& t : TemplateTexts) out << " '" << t << "'";
-  out << "\n";
+  out << "\nprint " << PrintChosen << " '" << printout::Destination() << "'\n";
+  out << "projects dialog " << (frmAddProj.shared != nullptr) << " added "
+      << frmAddProj.added.size() << " deleted " << frmAddProj.deleted.size() << "\n";
   return out.str();
 }
 
@@ -97,6 +102,8 @@ TEST_F(ResetTest, AResetPutsEveryWindowAndValueBackAsAtStart) {
   ShownTextSnapshot = "what";
   TemplateTexts = {"des", "inv", "res", "ver"};
   ShownTemplate = 3;
+  PrintChosen = true;
+  printout::SetDestination("LPT2");
   OnViewRequested = [] {};
   SetFileErrorHandler(
       [](const std::string&, ui::Buttons, const std::string&) { return ui::Answer::Ignore; });
@@ -114,6 +121,9 @@ TEST_F(ResetTest, AResetPutsEveryWindowAndValueBackAsAtStart) {
   OpenPickListBelow(frmProbRpt.txtPriority, frmProbRpt.lstPriority);
   ASSERT_TRUE(frmPop.Visible());
   ShowStatus("Saving data");
+  frmAddProj.shared = &frmSelProj.lstProjects;
+  frmAddProj.added = {"BETA"};
+  frmAddProj.deleted = {"GAMMA"};
   // Every control of every window changed as a command or the user would.
   for (ui::Form* form : ui::AllForms()) {
     form->top += 1;

@@ -4,6 +4,12 @@
 // setup, Project row) through the program's own routines, so a fresh
 // installation starts without dialogs it cannot yet satisfy.
 //
+// On an existing setup database --user sets that user's password (adding the
+// user with every privilege when there is none): the way back for a user with
+// Setup privilege who is locked out. It needs write access to the home
+// directory, not a password built into the program, and says what it will do
+// before it asks for the password.
+//
 //   fixwell-setup --home DIR --user NAME [--password-stdin] [--project NAME]
 //   fixwell-setup --home DIR --project NAME
 #include <cstdio>
@@ -31,6 +37,8 @@ constexpr const char* kUsage =
     "\n"
     "Creates the setup database DIR/FXWL.MDB with a first user holding every\n"
     "privilege, and adds a project with its directory, database and default setup.\n"
+    "When DIR/FXWL.MDB exists, --user sets that user's password instead, adding\n"
+    "the user with every privilege when there is none.\n"
     "The user's password is asked twice on the terminal, or read as one line from\n"
     "standard input with --password-stdin.\n";
 
@@ -107,11 +115,36 @@ std::string CheckedUserName(const std::string& typed) {
   return name;
 }
 
+// Tells which user of an existing setup database gets the password, and
+// whether that user is added.
+void SayPasswordChange(const std::string& name) {
+  UserRow row;
+  if (ReadUserRow(name, row)) {
+    std::cout << "Setting the password of " << text::TrimRight(row.Name) << " in " << SetupDbPath
+              << ".\n";
+  } else {
+    std::cout << "Adding " << name << " with every privilege to " << SetupDbPath
+              << " and setting the password.\n";
+  }
+  std::cout.flush();
+}
+
+// Sets the password of a user of an existing setup database, adding the user
+// with every privilege when there is none.
+void SetPassword(const std::string& name, const std::string& hash) {
+  try {
+    StoreUserPassword(name, hash, true);
+  } catch (const store::Error& e) {
+    Fail("cannot set the password in " + SetupDbPath + ": " + e.description);
+  }
+}
+
 // What the command line asks for, every part checked before anything is
 // made, so a refusal leaves the home as it was.
 struct Plan {
-  std::optional<std::string> user;     // the first user's name, trimmed
-  std::string hash;                    // the first user's password hash
+  std::optional<std::string> user;     // the user's name, trimmed
+  std::string hash;                    // the user's password hash
+  bool setupExists = false;            // the user's password is set in it, none made
   std::optional<std::string> project;  // in capitals
 };
 
@@ -130,11 +163,12 @@ Plan CheckedPlan(const Options& options) {
   if (options.user) plan.user = CheckedUserName(*options.user);
   if (options.project) plan.project = CheckedProjectName(*options.project);
   const bool setupExists = fs::FileExists(SetupDbPath);
-  if (plan.user && setupExists) Fail(SetupDbPath + " already exists; it is not overwritten");
+  plan.setupExists = setupExists;
   if (!plan.user && !setupExists) Fail(SetupDbPath + " does not exist");
   if (plan.project) {
     CheckNewProject(*plan.project, setupExists && !ProjectList().Listed(*plan.project).empty());
   }
+  if (plan.user && setupExists) SayPasswordChange(*plan.user);
   if (plan.user) {
     std::string secret = AskPassword(options, *plan.user);
     plan.hash = password::Hash(secret);
@@ -171,14 +205,15 @@ void AddProject(const std::string& project) {
 int Run(const Options& options) {
   return RunTool("fixwell-setup", [&] {
     const Plan plan = CheckedPlan(options);
-    if (plan.user) CreateSetupDatabase(*plan.user, plan.hash);
+    if (plan.user && plan.setupExists) SetPassword(*plan.user, plan.hash);
+    if (plan.user && !plan.setupExists) CreateSetupDatabase(*plan.user, plan.hash);
     if (!plan.project) return;
     try {
       AddProject(*plan.project);
     } catch (...) {
       // A setup database made by this run goes with the project it was made
       // for, so the same command can be given again.
-      if (plan.user) fs::DeleteFile(SetupDbPath);
+      if (plan.user && !plan.setupExists) fs::DeleteFile(SetupDbPath);
       throw;
     }
   });
