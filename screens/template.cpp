@@ -76,6 +76,7 @@ void cmdCancel_Click() {
 TemplateForm::TemplateForm() : ui::Form("frmTemplate", "Template Setup", 0, 0, 25, 80) {
   optDescription.SetValue(1);
   txtTemplate.multiLine = true;
+  cmdCancel.cancelButton = true;  // Esc, as in the program's other dialogs
   optDescription.onClick = optDescription_Click;
   optInvestigation.onClick = optInvestigation_Click;
   optResolution.onClick = optResolution_Click;

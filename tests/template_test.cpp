@@ -130,8 +130,9 @@ TEST_F(TemplateTest, EditsStayWhileSwitchingUntilOkWritesThemOrCancelDropsThem) 
           EXPECT_EQ(frmTemplate.optDescription.Value(), 1);
           EXPECT_EQ(TemplateTexts[2], *FileOf("RES.TEM"));
         })
-        .Click("frmTemplate", "cmdCancel");
+        .Key(ui::key::Esc);  // Cancel, as the user expects of a dialog
     OpenDialog();
+    EXPECT_FALSE(frmTemplate.Visible());
   }
   EXPECT_TRUE(script.BoxesSeen().empty());
 }
