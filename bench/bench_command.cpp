@@ -41,6 +41,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -60,122 +61,25 @@
 #include "shell/mainmenu.h"
 #include "shell/state.h"
 
+#include "bench_common.h"
+
 namespace {
 
-namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int kDefaultReports = 30000;
-constexpr const char* kProject = "BIG";
-constexpr const char* kUser = "bench";
+constexpr DataSet kData;  // project BIG, a team of 12: bench_view's data set
 constexpr double kStartTargetMs = 5.0;
 constexpr double kSaveTargetMs = 5.0;  // plus the save's syncs
 constexpr double kCopyFactor = 1.5;
 constexpr int kSyncRuns = 41;
 constexpr const char* kMarkPrefix = "/fixwell-bench-mark/";
 
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> ms) {
-  if (ms.empty()) return 0;
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-// The median of runs of body, after prepare (untimed) each time.
-double Measure(int runs, const std::function<void()>& body,
-               const std::function<void()>& prepare = nullptr) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    if (prepare) prepare();
-    const auto start = Clock::now();
-    body();
-    ms.push_back(Ms(Clock::now() - start));
-  }
-  return Median(std::move(ms));
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("this command failed: " + command);
-  }
-}
-
-long ReportsIn(const std::string& db) {
-  if (!store::IsDatabase(db)) return -1;
-  return store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount();
-}
-
-std::string DatabaseOf(const stdfs::path& home) {
-  return (home / kProject / (std::string(kProject) + ".MDB")).string();
-}
-
-// Makes the data set of n reports unless a complete one is there; returns
-// its home.
-stdfs::path PrepareHome(const stdfs::path& dir, int n) {
-  const stdfs::path home = dir / ("reports-" + std::to_string(n)) / "home";
-  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(DatabaseOf(home)) == n) return home;
-  std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
-  stdfs::remove_all(home);
-  stdfs::create_directories(home);
-  const std::string tools = FIXWELL_TOOLS_DIR;
-  Shell("printf 'bench\\n' | " + Quoted(tools + "/fixwell-setup") + " --home " +
-        Quoted(home.string()) + " --user " + kUser + " --password-stdin --project " + kProject +
-        " >/dev/null");
-  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
-        kProject + " --reports " + std::to_string(n) + " --team 12 >/dev/null");
-  return home;
-}
-
-// The signed-on state of the program on the data set.
-void SignOn(const stdfs::path& home) {
-  SetHome(home.string());
-  CurrentUser = kUser;
-  SetCurrentProject(kProject);
-}
-
-// --save-one HOME NUMBER TITLE: another workstation's Modify of one report,
-// saved as the program saves it (the row, the text file, its own local copy
-// made anew), run in a folder of its own.
-int SaveOne(const std::string& home, int number, const std::string& title) {
-  ResetProgramState();
-  ui::ScriptDriver script;
-  ui::Attach(script);
-  SignOn(home);
-  {
-    auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
-    table->SetIndex("IdxNumber");
-    if (!table->Seek(std::int64_t{number})) return 1;
-    ProblemRecord = RecordOf(table->Read());
-  }
-  ReadReportTexts();
-  ProblemRecord.Title = title;
-  CurrentAction = Action::Modify;
-  ForgetSaveProgress();
-  const bool saved = WriteReport();
-  ReleaseReportLock();
-  CloseLocalCopy();
-  ui::Detach();
-  return saved ? 0 : 1;
-}
-
-std::string SelfPath() {
-  return stdfs::read_symlink("/proc/self/exe").string();
-}
-
 // The program as after its start-up: signed on, the project's lists and
 // options read, the main window and the problem list shown on a fresh local
 // copy made in the current folder.
 void StartProgram(const stdfs::path& home) {
-  SignOn(home);
+  SignOn(home, kData);
   if (!ReadUserRow(CurrentUser, UserRecord)) {
     throw std::runtime_error("the data set has no user " + CurrentUser);
   }
@@ -195,25 +99,6 @@ void StartProgram(const stdfs::path& home) {
 bool Editing() {
   return frmMainMenu.menuSave.visible && frmProbRpt.Visible();
 }
-
-// Another workstation saves report `number` (its title changed) through the
-// program's save, in a folder of its own.
-class OtherWorkstation {
- public:
-  OtherWorkstation(stdfs::path home, const stdfs::path& dir)
-      : home_(std::move(home)), dir_(dir / "other-workstation") {
-    stdfs::create_directories(dir_);
-  }
-  void Save(int number) {
-    Shell("cd " + Quoted(dir_.string()) + " && " + Quoted(SelfPath()) + " --save-one " +
-          Quoted(home_.string()) + " " + std::to_string(number) + " " +
-          Quoted("Saved elsewhere " + std::to_string(++serial_)));
-  }
-
- private:
-  stdfs::path home_, dir_;
-  int serial_ = 0;
-};
 
 // The list shows report `number` as its current line (the list is in number
 // order with every report selected, so its position is its number).
@@ -600,15 +485,13 @@ void MeasureListRefresh(Figures& f, ui::ScriptDriver& script, const Reports& r) 
 }
 
 Figures MeasureProject(const stdfs::path& dir, int n) {
-  const stdfs::path home = PrepareHome(dir, n);
+  const stdfs::path home = PrepareHome(ReportsHome(dir, n), n, kData);
   Figures f;
   f.reports = n;
-  const std::string db = DatabaseOf(home);
-  const std::string copy = (dir / "cp-copy.tmp").string();
+  const std::string db = DatabaseOf(home, kData);
   f.dbBytes = stdfs::file_size(db);
-  f.cp = Measure(9, [&] { Shell("cp " + Quoted(db) + " " + Quoted(copy)); });
-  stdfs::remove(copy);
-  f.sync = MeasureSyncs(home / kProject);
+  f.cp = CopyMs(db, dir);
+  f.sync = MeasureSyncs(ProjectDir(home, kData));
 
   ResetProgramState();
   ui::ScriptDriver script;
@@ -627,23 +510,6 @@ Figures MeasureProject(const stdfs::path& dir, int n) {
   f.traced = HaveStrace() && TraceSyncs(home, dir, reports.any, OtherThan(reports.any, n), f.trace);
   if (!f.traced) f.reasoned = ReasonedSaveSyncs();
   return f;
-}
-
-std::string Fixed(double v, int decimals = 3) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.*f", decimals, v);
-  return s;
-}
-
-std::string Padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
-// A figure and the target it is held to: "12.345 <= 25.000 ok".
-std::string Cell(double ms, double target, bool strict = false) {
-  const bool met = strict ? ms < target : ms <= target;
-  return Fixed(ms) + (strict ? " < " : " <= ") + Fixed(target) + (met ? " ok" : " OVER");
 }
 
 void Row(const std::string& label, const std::string& cell) {
@@ -725,47 +591,18 @@ int Usage(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    if (argc == 5 && std::string(argv[1]) == "--save-one") {
-      return SaveOne(argv[2], std::atoi(argv[3]), argv[4]);
-    }
-    if (argc == 6 && std::string(argv[1]) == "--traced") {
+  if (argc == 5 && std::string(argv[1]) == "--save-one") {
+    return Guarded("bench_command --save-one",
+                   [&] { return SaveOne(argv[2], std::atoi(argv[3]), argv[4], kData); });
+  }
+  if (argc == 6 && std::string(argv[1]) == "--traced") {
+    return Guarded("bench_command --traced", [&] {
       return Traced(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
-    }
-  } catch (const std::exception& e) {
-    std::cerr << "bench_command " << argv[1] << ": " << e.what() << "\n";
-    return 1;
-  } catch (const ui::ProgramEnd& end) {
-    std::cerr << "bench_command " << argv[1] << ": the program ended (status " << end.status
-              << ")\n";
-    return 1;
+    });
   }
-  int reports = kDefaultReports;
-  std::string dirArg;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return Usage(0);
-    if (arg == "--reports" && i + 1 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 1 || n > kMaxReports) return Usage(2);
-      reports = static_cast<int>(n);
-    } else if (!arg.empty() && arg[0] != '-' && dirArg.empty()) {
-      dirArg = arg;
-    } else {
-      return Usage(2);
-    }
-  }
-  try {
-    const stdfs::path dir = stdfs::absolute(
-        dirArg.empty() ? stdfs::temp_directory_path() / "fixwell-bench-view" : stdfs::path(dirArg));
-    stdfs::create_directories(dir);
-    Print(MeasureProject(dir, reports));
-    return 0;
-  } catch (const std::exception& e) {
-    std::cerr << "bench_command: " << e.what() << "\n";
-  } catch (const ui::ProgramEnd& end) {
-    std::cerr << "bench_command: the program ended (status " << end.status << ")\n";
-  }
-  return 1;
+  // The folder of bench_view, whose data set this is.
+  return Main(argc, argv, "bench_command", "fixwell-bench-view", Usage,
+              [](const stdfs::path& dir, std::optional<int> reports) {
+                Print(MeasureProject(dir, reports.value_or(kDefaultReports)));
+              });
 }

@@ -19,12 +19,10 @@
 // or priority at most half of the sqlite3 read. A title search reads every
 // title the other criteria leave and has no target.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,79 +31,23 @@
 #include "list/select.h"
 #include "platform/forms.h"
 #include "platform/script.h"
-#include "platform/tablestore.h"
 #include "records/fxwl.h"
 #include "records/global.h"
 #include "shell/state.h"
 
+#include "bench_common.h"
+
 namespace {
 
-namespace stdfs = std::filesystem;
+using namespace bench;
 
 constexpr int kSizes[] = {1000, 10000, 32767};
-constexpr const char* kProject = "BIG";
 constexpr const char* kPerson = "Tom Keller";  // one of fixwell-gen's team
 constexpr const char* kFilter = "network";
 constexpr double kKeyTargetMs = 2.0;
 constexpr double kEndTargetMs = 5.0;
 
-double Median(std::vector<double> ms) {
-  if (ms.empty()) return 0;
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-// The median of runs of body, after prepare (untimed) each time.
-double Measure(int runs, const std::function<void()>& body,
-               const std::function<void()>& prepare = nullptr) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    if (prepare) prepare();
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const auto stop = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-  }
-  return Median(std::move(ms));
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("this command failed: " + command);
-  }
-}
-
-long ReportsIn(const std::string& db) {
-  if (!store::IsDatabase(db)) return -1;
-  return store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount();
-}
-
-std::string DatabaseOf(const stdfs::path& home) {
-  return (home / kProject / (std::string(kProject) + ".MDB")).string();
-}
-
-// Makes the data set of n reports unless a complete one is there; returns
-// its home.
-stdfs::path PrepareHome(const stdfs::path& dir, int n) {
-  const stdfs::path home = dir / ("reports-" + std::to_string(n)) / "home";
-  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(DatabaseOf(home)) == n) return home;
-  std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
-  stdfs::remove_all(home);
-  stdfs::create_directories(home);
-  const std::string tools = FIXWELL_TOOLS_DIR;
-  Shell("printf 'bench\\n' | " + Quoted(tools + "/fixwell-setup") + " --home " +
-        Quoted(home.string()) + " --user bench --password-stdin --project " + kProject +
-        " >/dev/null");
-  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
-        kProject + " --reports " + std::to_string(n) + " --team 12 >/dev/null");
-  return home;
-}
+constexpr DataSet kData;  // project BIG, a team of 12
 
 void Key(int code) {
   frmProbList.txt.onKeyUp(code, 0);
@@ -190,22 +132,17 @@ void MeasureList(Figures& f) {
 }
 
 Figures MeasureSize(const stdfs::path& dir, int n) {
-  const stdfs::path home = PrepareHome(dir, n);
-  const std::string db = DatabaseOf(home);
-  const std::string copy = (dir / "cp-copy.tmp").string();
+  const stdfs::path home = PrepareHome(ReportsHome(dir, n), n, kData);
+  const std::string db = DatabaseOf(home, kData);
   Figures f;
   f.reports = n;
-  f.cp = Measure(9, [&] { Shell("cp " + Quoted(db) + " " + Quoted(copy)); });
-  stdfs::remove(copy);
-  f.read =
-      Measure(5, [&] { Shell("sqlite3 " + Quoted(db) + " 'SELECT * FROM PR_Data' >/dev/null"); });
+  f.cp = CopyMs(db, dir);
+  f.read = ReadAllRowsMs(db, 5);
 
   ResetProgramState();
   ui::ScriptDriver script;
   ui::Attach(script);
-  SetHome(home.string());
-  CurrentUser = "bench";
-  SetCurrentProject(kProject);
+  SignOn(home, kData);
   // The local copy lands in the current folder, as the program's does.
   stdfs::current_path(dir);
   MeasureList(f);
@@ -214,24 +151,7 @@ Figures MeasureSize(const stdfs::path& dir, int n) {
   return f;
 }
 
-std::string Fixed(double v, int decimals = 3) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.*f", decimals, v);
-  return s;
-}
-
-std::string Padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
 constexpr std::size_t kLabel = 34, kCell = 26;
-
-// A figure and the target it is held to: "12.345 <= 25.000 ok".
-std::string Cell(double ms, double target, bool strict = false) {
-  const bool met = strict ? ms < target : ms <= target;
-  return Fixed(ms) + (strict ? " < " : " <= ") + Fixed(target) + (met ? " ok" : " OVER");
-}
 
 void PrintRow(const std::string& label, const std::vector<Figures>& all,
               const std::function<std::string(const Figures&)>& cell) {
@@ -284,34 +204,12 @@ int Usage(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes(std::begin(kSizes), std::end(kSizes));
-  std::string dirArg;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return Usage(0);
-    if (arg == "--reports" && i + 1 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 1 || n > kMaxReports) return Usage(2);
-      sizes = {static_cast<int>(n)};
-    } else if (!arg.empty() && arg[0] != '-' && dirArg.empty()) {
-      dirArg = arg;
-    } else {
-      return Usage(2);
-    }
-  }
-  try {
-    const stdfs::path dir = stdfs::absolute(
-        dirArg.empty() ? stdfs::temp_directory_path() / "fixwell-bench-list" : stdfs::path(dirArg));
-    stdfs::create_directories(dir);
-    std::vector<Figures> all;
-    for (const int n : sizes) all.push_back(MeasureSize(dir, n));
-    Print(all);
-    return 0;
-  } catch (const std::exception& e) {
-    std::cerr << "bench_list: " << e.what() << "\n";
-  } catch (const ui::ProgramEnd& end) {
-    std::cerr << "bench_list: the program ended (status " << end.status << ")\n";
-  }
-  return 1;
+  return Main(argc, argv, "bench_list", "fixwell-bench-list", Usage,
+              [](const stdfs::path& dir, std::optional<int> reports) {
+                std::vector<int> sizes(std::begin(kSizes), std::end(kSizes));
+                if (reports) sizes = {*reports};
+                std::vector<Figures> all;
+                for (const int n : sizes) all.push_back(MeasureSize(dir, n));
+                Print(all);
+              });
 }

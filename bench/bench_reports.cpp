@@ -16,12 +16,10 @@
 //
 // Target: the print run at most 2 x the floor (the sqlite3 read and the cat).
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +27,6 @@
 #include "platform/forms.h"
 #include "platform/printout.h"
 #include "platform/script.h"
-#include "platform/tablestore.h"
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
 #include "records/global.h"
@@ -37,67 +34,15 @@
 #include "shell/mainmenu.h"
 #include "shell/state.h"
 
+#include "bench_common.h"
+
 namespace {
 
-namespace stdfs = std::filesystem;
+using namespace bench;
 
 constexpr int kDefaultReports = 30000;
-constexpr int kTextBytes = 1024;
+constexpr DataSet kData{.textBytes = 1024};  // project BIG, a team of 12
 constexpr int kRuns = 3;
-constexpr const char* kProject = "BIG";
-
-double Median(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return ms.empty() ? 0 : ms[ms.size() / 2];
-}
-
-double Measure(int runs, const std::function<void()>& body) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const auto stop = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-  }
-  return Median(std::move(ms));
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("this command failed: " + command);
-  }
-}
-
-std::string DatabaseOf(const stdfs::path& home) {
-  return (home / kProject / (std::string(kProject) + ".MDB")).string();
-}
-
-long ReportsIn(const std::string& db) {
-  if (!store::IsDatabase(db)) return -1;
-  return store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount();
-}
-
-stdfs::path PrepareHome(const stdfs::path& dir, int n) {
-  const stdfs::path home = dir / ("reports-" + std::to_string(n)) / "home";
-  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(DatabaseOf(home)) == n) return home;
-  std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
-  stdfs::remove_all(home);
-  stdfs::create_directories(home);
-  const std::string tools = FIXWELL_TOOLS_DIR;
-  Shell("printf 'bench\\n' | " + Quoted(tools + "/fixwell-setup") + " --home " +
-        Quoted(home.string()) + " --user bench --password-stdin --project " + kProject +
-        " >/dev/null");
-  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
-        kProject + " --reports " + std::to_string(n) + " --team 12 --text-bytes " +
-        std::to_string(kTextBytes) + " >/dev/null");
-  return home;
-}
 
 constexpr const char* kReportNames[] = {
     "status summary",  "work remaining",         "transaction log", "detection statistics",
@@ -139,16 +84,15 @@ void Tick(std::size_t only, bool all) {
 }
 
 Figures MeasureRun(const stdfs::path& dir, int n) {
-  const stdfs::path home = PrepareHome(dir, n);
-  const std::string db = DatabaseOf(home);
-  const stdfs::path project = home / kProject;
+  const stdfs::path home = PrepareHome(ReportsHome(dir, n), n, kData);
+  const std::string db = DatabaseOf(home, kData);
+  const stdfs::path project = ProjectDir(home, kData);
   Figures f;
   f.reports = n;
   for (const auto& entry : stdfs::directory_iterator(project)) {
     if (entry.path().extension() == ".PR") f.textBytes += entry.file_size();
   }
-  f.read = Measure(kRuns,
-                   [&] { Shell("sqlite3 " + Quoted(db) + " 'SELECT * FROM PR_Data' >/dev/null"); });
+  f.read = ReadAllRowsMs(db, kRuns);
   f.cat = Measure(kRuns, [&] {
     Shell("find " + Quoted(project.string()) + " -name '*.PR' -exec cat {} + >/dev/null");
   });
@@ -156,9 +100,7 @@ Figures MeasureRun(const stdfs::path& dir, int n) {
   ResetProgramState();
   ui::ScriptDriver script;
   ui::Attach(script);
-  SetHome(home.string());
-  CurrentUser = "bench";
-  SetCurrentProject(kProject);
+  SignOn(home, kData);
   stdfs::current_path(dir);  // the local copy lands here, as the program's does
   ReadPriorities();
   ReadProblemTypes();
@@ -192,10 +134,24 @@ Figures MeasureRun(const stdfs::path& dir, int n) {
   return f;
 }
 
-std::string Fixed(double v) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.1f", v);
-  return s;
+void Print(const Figures& f) {
+  const double floor = f.read + f.cat;
+  const double target = 2 * floor;
+  std::cout << "\nPrint run of all seven reports: medians of " << kRuns << " runs in ms\n\n"
+            << "reports                              " << f.reports << "\n"
+            << "text files                           " << f.textBytes / 1024 << " KiB\n"
+            << "sqlite3 read of all rows             " << Fixed(f.read, 1) << "\n"
+            << "cat of every text file               " << Fixed(f.cat, 1) << "\n"
+            << "floor (the two together)             " << Fixed(floor, 1) << "\n"
+            << "print run to a file                  " << Fixed(f.run, 1)
+            << " <= " << Fixed(target, 1) << (f.run <= target ? " ok" : " OVER") << "\n"
+            << "printed                              " << f.printedBytes / 1024 << " KiB\n\n"
+            << "each report alone\n";
+  for (std::size_t i = 0; i < kReportCount; ++i) {
+    std::string label = std::string("  ") + kReportNames[i];
+    label.resize(37, ' ');
+    std::cout << label << Fixed(f.alone[i], 1) << "\n";
+  }
 }
 
 int Usage(int status) {
@@ -209,50 +165,8 @@ int Usage(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int n = kDefaultReports;
-  std::string dirArg;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return Usage(0);
-    if (arg == "--reports" && i + 1 < argc) {
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 1 || value > kMaxReports) return Usage(2);
-      n = static_cast<int>(value);
-    } else if (!arg.empty() && arg[0] != '-' && dirArg.empty()) {
-      dirArg = arg;
-    } else {
-      return Usage(2);
-    }
-  }
-  try {
-    const stdfs::path dir =
-        stdfs::absolute(dirArg.empty() ? stdfs::temp_directory_path() / "fixwell-bench-reports"
-                                       : stdfs::path(dirArg));
-    stdfs::create_directories(dir);
-    const Figures f = MeasureRun(dir, n);
-    const double floor = f.read + f.cat;
-    const double target = 2 * floor;
-    std::cout << "\nPrint run of all seven reports: medians of " << kRuns << " runs in ms\n\n"
-              << "reports                              " << f.reports << "\n"
-              << "text files                           " << f.textBytes / 1024 << " KiB\n"
-              << "sqlite3 read of all rows             " << Fixed(f.read) << "\n"
-              << "cat of every text file               " << Fixed(f.cat) << "\n"
-              << "floor (the two together)             " << Fixed(floor) << "\n"
-              << "print run to a file                  " << Fixed(f.run) << " <= " << Fixed(target)
-              << (f.run <= target ? " ok" : " OVER") << "\n"
-              << "printed                              " << f.printedBytes / 1024 << " KiB\n\n"
-              << "each report alone\n";
-    for (std::size_t i = 0; i < kReportCount; ++i) {
-      std::string label = std::string("  ") + kReportNames[i];
-      label.resize(37, ' ');
-      std::cout << label << Fixed(f.alone[i]) << "\n";
-    }
-    return 0;
-  } catch (const std::exception& e) {
-    std::cerr << "bench_reports: " << e.what() << "\n";
-  } catch (const ui::ProgramEnd& end) {
-    std::cerr << "bench_reports: the program ended (status " << end.status << ")\n";
-  }
-  return 1;
+  return Main(argc, argv, "bench_reports", "fixwell-bench-reports", Usage,
+              [](const stdfs::path& dir, std::optional<int> reports) {
+                Print(MeasureRun(dir, reports.value_or(kDefaultReports)));
+              });
 }

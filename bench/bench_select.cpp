@@ -19,12 +19,10 @@
 // each key, at most 2 x the sqlite3 read; on selections that keep about 1
 // report in 1,000, every list key under 2 ms.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,87 +32,25 @@
 #include "list/select.h"
 #include "platform/forms.h"
 #include "platform/script.h"
-#include "platform/tablestore.h"
 #include "records/fxwl.h"
 #include "records/global.h"
 #include "shell/state.h"
 
+#include "bench_common.h"
+
 namespace {
 
-namespace stdfs = std::filesystem;
+using namespace bench;
 
 constexpr int kDefaultReports = 30000;
-constexpr const char* kProject = "BIG";
-constexpr int kTextBytes = 350;  // each text; a report's file comes to about 1 KB
+// A team of 12; each text of 350 bytes, so a report's file comes to about 1 KB.
+constexpr DataSet kData{.textBytes = 350};
 constexpr double kKeyTargetMs = 2.0;
-
-double Median(std::vector<double> ms) {
-  if (ms.empty()) return 0;
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-// The median of runs of body, after prepare (untimed) each time.
-double Measure(int runs, const std::function<void()>& body,
-               const std::function<void()>& prepare = nullptr) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    if (prepare) prepare();
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const auto stop = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-  }
-  return Median(std::move(ms));
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("this command failed: " + command);
-  }
-}
-
-long ReportsIn(const std::string& db) {
-  if (!store::IsDatabase(db)) return -1;
-  return store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount();
-}
-
-stdfs::path ProjectDir(const stdfs::path& home) {
-  return home / kProject;
-}
-
-std::string DatabaseOf(const stdfs::path& home) {
-  return (ProjectDir(home) / (std::string(kProject) + ".MDB")).string();
-}
-
-// Makes the data set of n reports unless a complete one is there; returns
-// its home.
-stdfs::path PrepareHome(const stdfs::path& dir, int n) {
-  const stdfs::path home = dir / ("reports-" + std::to_string(n)) / "home";
-  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(DatabaseOf(home)) == n) return home;
-  std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
-  stdfs::remove_all(home);
-  stdfs::create_directories(home);
-  const std::string tools = FIXWELL_TOOLS_DIR;
-  Shell("printf 'bench\\n' | " + Quoted(tools + "/fixwell-setup") + " --home " +
-        Quoted(home.string()) + " --user bench --password-stdin --project " + kProject +
-        " >/dev/null");
-  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
-        kProject + " --reports " + std::to_string(n) + " --team 12 --text-bytes " +
-        std::to_string(kTextBytes) + " >/dev/null");
-  return home;
-}
 
 // The mean size of the report text files, in bytes.
 long MeanTextFile(const stdfs::path& home) {
   long files = 0, bytes = 0;
-  for (const auto& entry : stdfs::directory_iterator(ProjectDir(home))) {
+  for (const auto& entry : stdfs::directory_iterator(ProjectDir(home, kData))) {
     if (entry.path().extension() != ".PR") continue;
     ++files;
     bytes += static_cast<long>(entry.file_size());
@@ -203,14 +139,13 @@ void MeasureKeys(Keys& k) {
 }
 
 Figures MeasureSize(const stdfs::path& dir, int n) {
-  const stdfs::path home = PrepareHome(dir, n);
-  const std::string db = DatabaseOf(home);
-  const std::string project = ProjectDir(home).string();
+  const stdfs::path home = PrepareHome(ReportsHome(dir, n), n, kData);
+  const std::string db = DatabaseOf(home, kData);
+  const std::string project = ProjectDir(home, kData).string();
   Figures f;
   f.reports = n;
   f.meanText = MeanTextFile(home);
-  f.read =
-      Measure(5, [&] { Shell("sqlite3 " + Quoted(db) + " 'SELECT * FROM PR_Data' >/dev/null"); });
+  f.read = ReadAllRowsMs(db, 5);
   f.searches = {{"network"}, {"after midnight"}, {"zzqx"}};
   for (Search& s : f.searches) {
     // grep says 1 when it finds nothing: that is no failure here.
@@ -222,9 +157,7 @@ Figures MeasureSize(const stdfs::path& dir, int n) {
   ResetProgramState();
   ui::ScriptDriver script;
   ui::Attach(script);
-  SetHome(home.string());
-  CurrentUser = "bench";
-  SetCurrentProject(kProject);
+  SignOn(home, kData);
   // The local copy lands in the current folder, as the program's does.
   stdfs::current_path(dir);
 
@@ -293,24 +226,7 @@ Figures MeasureSize(const stdfs::path& dir, int n) {
   return f;
 }
 
-std::string Fixed(double v, int decimals = 3) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.*f", decimals, v);
-  return s;
-}
-
-std::string Padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
 constexpr std::size_t kLabel = 48;
-
-// A figure and the target it is held to: "12.345 <= 25.000 ok".
-std::string Cell(double ms, double target, bool strict = false) {
-  const bool met = strict ? ms < target : ms <= target;
-  return Fixed(ms) + (strict ? " < " : " <= ") + Fixed(target) + (met ? " ok" : " OVER");
-}
 
 void Row(const std::string& label, const std::string& cell, const std::string& note = "") {
   std::cout << Padded(label, kLabel) << Padded(cell, 28) << note << "\n";
@@ -361,33 +277,8 @@ int Usage(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int reports = kDefaultReports;
-  std::string dirArg;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return Usage(0);
-    if (arg == "--reports" && i + 1 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 1 || n > kMaxReports) return Usage(2);
-      reports = static_cast<int>(n);
-    } else if (!arg.empty() && arg[0] != '-' && dirArg.empty()) {
-      dirArg = arg;
-    } else {
-      return Usage(2);
-    }
-  }
-  try {
-    const stdfs::path dir =
-        stdfs::absolute(dirArg.empty() ? stdfs::temp_directory_path() / "fixwell-bench-select"
-                                       : stdfs::path(dirArg));
-    stdfs::create_directories(dir);
-    Print(MeasureSize(dir, reports));
-    return 0;
-  } catch (const std::exception& e) {
-    std::cerr << "bench_select: " << e.what() << "\n";
-  } catch (const ui::ProgramEnd& end) {
-    std::cerr << "bench_select: the program ended (status " << end.status << ")\n";
-  }
-  return 1;
+  return Main(argc, argv, "bench_select", "fixwell-bench-select", Usage,
+              [](const stdfs::path& dir, std::optional<int> reports) {
+                Print(MeasureSize(dir, reports.value_or(kDefaultReports)));
+              });
 }

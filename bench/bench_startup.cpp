@@ -13,12 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,34 +29,17 @@
 #include "platform/script.h"
 #include "shell/startup.h"
 
+#include "bench_common.h"
+
 namespace {
 
-namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr const char* kPassword = "bench-pw";
+// Project BIG, signed on with a password, a team of 6.
+constexpr DataSet kData{.password = kPassword, .team = 6, .textBytes = std::nullopt};
 constexpr double kTargetMs = 50;
 constexpr int kRuns = 9;
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return ms.empty() ? 0 : ms[ms.size() / 2];
-}
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    std::cerr << "bench_startup: failed: " << command << "\n";
-    std::exit(1);
-  }
-}
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
 
 // The start-up as the program runs it, the password given in its box; the
 // process ends once the first page is shown.
@@ -76,17 +58,9 @@ int Probe() {
   return shown ? 0 : 1;
 }
 
-// A home with one user and one project of n reports, made once.
+// The home of the data set of n reports, made once.
 std::string MakeHome(const stdfs::path& dir, int reports) {
-  const stdfs::path home = dir / ("home-" + std::to_string(reports));
-  if (stdfs::exists(home / "FXWL.MDB")) return home.string();
-  stdfs::remove_all(home);
-  const std::string tools = FIXWELL_TOOLS_DIR;
-  Shell("printf '%s\\n' " + Quoted(kPassword) + " | " + Quoted(tools + "/fixwell-setup") +
-        " --home " + Quoted(home.string()) + " --user bench --password-stdin --project BIG");
-  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) +
-        " --project BIG --reports " + std::to_string(reports) + " --team 6 >/dev/null");
-  return home.string();
+  return PrepareHome(dir / ("home-" + std::to_string(reports)), reports, kData).string();
 }
 
 // Runs this program as the probe on a home, from its start to its end.
@@ -95,15 +69,15 @@ double StartUpMs(const char* self, const std::string& home) {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("FXWL_HOME", home.c_str(), 1);
-    setenv("FXWL_USER", "bench", 1);
-    setenv("FXWL_PROJECT", "BIG", 1);
+    setenv("FXWL_USER", kData.user, 1);
+    setenv("FXWL_PROJECT", kData.project, 1);
     if (chdir(home.c_str()) != 0) _exit(2);
     execl(self, self, "--probe", static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  const double ms = MsSince(start);
+  const double ms = Ms(Clock::now() - start);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::cerr << "bench_startup: the probe failed on " << home << "\n";
     std::exit(1);
@@ -117,27 +91,15 @@ double PasswordCheckMs() {
   for (int i = 0; i < kRuns; ++i) {
     const Clock::time_point start = Clock::now();
     if (!password::Verify(hash, kPassword)) std::exit(1);
-    ms.push_back(MsSince(start));
+    ms.push_back(Ms(Clock::now() - start));
   }
   return Median(ms);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--probe") return Probe();
-  std::vector<int> sizes = {1000, 10000, 32767};
-  stdfs::path dir = stdfs::temp_directory_path() / "fixwell-bench-startup";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--reports" && i + 1 < args.size()) {
-      sizes = {std::atoi(args[++i].c_str())};
-    } else {
-      dir = args[i];
-    }
-  }
+// The password check, then each size's start-up against it; status 0 when
+// every size met its target.
+int Run(const std::string& self, const stdfs::path& dir, const std::vector<int>& sizes) {
   stdfs::create_directories(dir);
-  const std::string self = stdfs::absolute(argv[0]).string();  // the probe starts in the home
   const double check = PasswordCheckMs();
   std::cout << "Start-up from the process start to the first page (median of " << kRuns
             << " runs)\n\n"
@@ -155,4 +117,23 @@ int main(int argc, char** argv) {
                 median - check, ok ? "met" : "MISSED");
   }
   return met ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--probe") return Probe();
+  std::vector<int> sizes = {1000, 10000, 32767};
+  stdfs::path dir = stdfs::temp_directory_path() / "fixwell-bench-startup";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--reports" && i + 1 < args.size()) {
+      sizes = {std::atoi(args[++i].c_str())};
+    } else {
+      dir = args[i];
+    }
+  }
+  // The probe starts in the home: this program by its absolute path.
+  const std::string self = stdfs::absolute(argv[0]).string();
+  return Guarded("bench_startup", [&] { return Run(self, dir, sizes); });
 }

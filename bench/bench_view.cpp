@@ -34,6 +34,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +43,6 @@
 #include "list/problist.h"
 #include "platform/forms.h"
 #include "platform/script.h"
-#include "platform/tablestore.h"
 #include "platform/text.h"
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
@@ -52,115 +52,19 @@
 #include "shell/mainmenu.h"
 #include "shell/state.h"
 
+#include "bench_common.h"
+
 namespace {
 
-namespace stdfs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int kDefaultReports = 30000;
-constexpr const char* kProject = "BIG";
+constexpr DataSet kData;  // project BIG, a team of 12; bench_command's too
 constexpr double kRefreshIdleTargetMs = 1.0;
 constexpr double kViewTargetMs = 5.0;
 constexpr double kKeyTargetMs = 5.0;
 constexpr double kPasteTargetMs = 50.0;
 constexpr int kLogLines = 14000;  // of about 75 characters: a little over 1 MB
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> ms) {
-  if (ms.empty()) return 0;
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-// The median of runs of body, after prepare (untimed) each time.
-double Measure(int runs, const std::function<void()>& body,
-               const std::function<void()>& prepare = nullptr) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    if (prepare) prepare();
-    const auto start = Clock::now();
-    body();
-    ms.push_back(Ms(Clock::now() - start));
-  }
-  return Median(std::move(ms));
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("this command failed: " + command);
-  }
-}
-
-long ReportsIn(const std::string& db) {
-  if (!store::IsDatabase(db)) return -1;
-  return store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount();
-}
-
-std::string DatabaseOf(const stdfs::path& home) {
-  return (home / kProject / (std::string(kProject) + ".MDB")).string();
-}
-
-// Makes the data set of n reports unless a complete one is there; returns
-// its home.
-stdfs::path PrepareHome(const stdfs::path& dir, int n) {
-  const stdfs::path home = dir / ("reports-" + std::to_string(n)) / "home";
-  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(DatabaseOf(home)) == n) return home;
-  std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
-  stdfs::remove_all(home);
-  stdfs::create_directories(home);
-  const std::string tools = FIXWELL_TOOLS_DIR;
-  Shell("printf 'bench\\n' | " + Quoted(tools + "/fixwell-setup") + " --home " +
-        Quoted(home.string()) + " --user bench --password-stdin --project " + kProject +
-        " >/dev/null");
-  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
-        kProject + " --reports " + std::to_string(n) + " --team 12 >/dev/null");
-  return home;
-}
-
-// The signed-on state of the program on the data set.
-void SignOn(const stdfs::path& home) {
-  SetHome(home.string());
-  CurrentUser = "bench";
-  SetCurrentProject(kProject);
-}
-
-// --save-one HOME NUMBER TITLE: another workstation's Modify of one report,
-// saved as the program saves it (the row, the text file, its own local copy
-// made anew), run in a folder of its own.
-int SaveOne(const std::string& home, int number, const std::string& title) {
-  ResetProgramState();
-  ui::ScriptDriver script;
-  ui::Attach(script);
-  SignOn(home);
-  {
-    auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
-    table->SetIndex("IdxNumber");
-    if (!table->Seek(std::int64_t{number})) return 1;
-    ProblemRecord = RecordOf(table->Read());
-  }
-  ReadReportTexts();
-  ProblemRecord.Title = title;
-  CurrentAction = Action::Modify;
-  ForgetSaveProgress();
-  const bool saved = WriteReport();
-  ReleaseReportLock();
-  CloseLocalCopy();
-  ui::Detach();
-  return saved ? 0 : 1;
-}
-
-std::string SelfPath() {
-  return stdfs::read_symlink("/proc/self/exe").string();
-}
 
 // The script driver, timing each key from its delivery to the next screen
 // drawn, by the label the bench gives it.
@@ -246,26 +150,18 @@ void ToMiddleOfList() {
 }
 
 void MeasureRefresh(Figures& f, const stdfs::path& dir, const stdfs::path& home) {
-  const std::string db = DatabaseOf(home);
-  const std::string copy = (dir / "cp-copy.tmp").string();
+  const std::string db = DatabaseOf(home, kData);
   f.dbBytes = stdfs::file_size(db);
-  f.cp = Measure(9, [&] { Shell("cp " + Quoted(db) + " " + Quoted(copy)); });
-  stdfs::remove(copy);
+  f.cp = CopyMs(db, dir);
 
   ToMiddleOfList();
   const int number = ProblemRecord.Number;
-  const stdfs::path helperDir = dir / "other-workstation";
-  stdfs::create_directories(helperDir);
+  OtherWorkstation elsewhere(home, dir);
   int serial = 0;
   // Another workstation saves a report of the list before each refresh.
   f.refreshSaved = Measure(
       7, [] { RefreshLocalDatabase(); },
-      [&] {
-        const int other = 1 + (number + 1000 * ++serial) % f.reports;
-        Shell("cd " + Quoted(helperDir.string()) + " && " + Quoted(SelfPath()) + " --save-one " +
-              Quoted(home.string()) + " " + std::to_string(other) + " " +
-              Quoted("Saved elsewhere " + std::to_string(serial)));
-      });
+      [&] { elsewhere.Save(1 + (number + 1000 * ++serial) % f.reports); });
   f.refreshIdle = Measure(101, [] { RefreshLocalDatabase(); });
 }
 
@@ -384,13 +280,13 @@ void MeasureTextWindow(Figures& f, TimedScript& script, const stdfs::path& dir) 
 }
 
 Figures MeasureProject(const stdfs::path& dir, int n) {
-  const stdfs::path home = PrepareHome(dir, n);
+  const stdfs::path home = PrepareHome(ReportsHome(dir, n), n, kData);
   Figures f;
   f.reports = n;
   ResetProgramState();
   TimedScript script;
   ui::Attach(script);
-  SignOn(home);
+  SignOn(home, kData);
   // The local copy lands in the current folder, as the program's does.
   stdfs::current_path(dir);
   ui::SetMainWindow(frmMainMenu);
@@ -404,23 +300,6 @@ Figures MeasureProject(const stdfs::path& dir, int n) {
   CloseLocalCopy();
   ui::Detach();
   return f;
-}
-
-std::string Fixed(double v, int decimals = 3) {
-  char s[32];
-  std::snprintf(s, sizeof s, "%.*f", decimals, v);
-  return s;
-}
-
-std::string Padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
-// A figure and the target it is held to: "12.345 <= 25.000 ok".
-std::string Cell(double ms, double target, bool strict = false) {
-  const bool met = strict ? ms < target : ms <= target;
-  return Fixed(ms) + (strict ? " < " : " <= ") + Fixed(target) + (met ? " ok" : " OVER");
 }
 
 void Row(const std::string& label, const std::string& cell) {
@@ -461,39 +340,11 @@ int Usage(int status) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--save-one") {
-    try {
-      return SaveOne(argv[2], std::atoi(argv[3]), argv[4]);
-    } catch (const std::exception& e) {
-      std::cerr << "bench_view --save-one: " << e.what() << "\n";
-      return 1;
-    }
+    return Guarded("bench_view --save-one",
+                   [&] { return SaveOne(argv[2], std::atoi(argv[3]), argv[4], kData); });
   }
-  int reports = kDefaultReports;
-  std::string dirArg;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return Usage(0);
-    if (arg == "--reports" && i + 1 < argc) {
-      char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || n < 1 || n > kMaxReports) return Usage(2);
-      reports = static_cast<int>(n);
-    } else if (!arg.empty() && arg[0] != '-' && dirArg.empty()) {
-      dirArg = arg;
-    } else {
-      return Usage(2);
-    }
-  }
-  try {
-    const stdfs::path dir = stdfs::absolute(
-        dirArg.empty() ? stdfs::temp_directory_path() / "fixwell-bench-view" : stdfs::path(dirArg));
-    stdfs::create_directories(dir);
-    Print(MeasureProject(dir, reports));
-    return 0;
-  } catch (const std::exception& e) {
-    std::cerr << "bench_view: " << e.what() << "\n";
-  } catch (const ui::ProgramEnd& end) {
-    std::cerr << "bench_view: the program ended (status " << end.status << ")\n";
-  }
-  return 1;
+  return Main(argc, argv, "bench_view", "fixwell-bench-view", Usage,
+              [](const stdfs::path& dir, std::optional<int> reports) {
+                Print(MeasureProject(dir, reports.value_or(kDefaultReports)));
+              });
 }

@@ -1,0 +1,296 @@
+// What the benchmarks share: medians of timed runs, the shell commands they
+// compare against, the generated data sets they measure (made once by
+// fixwell-setup and fixwell-gen and reused while they hold their reports),
+// another workstation's save in a process of its own, the figures printed
+// against their targets, and the command line [--reports N] [DIR].
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/script.h"
+#include "platform/tablestore.h"
+#include "records/constant.h"
+#include "records/fxwl.h"
+#include "records/fxwl2.h"
+#include "records/global.h"
+#include "shell/state.h"
+
+namespace bench {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// --- Timing ---
+
+inline double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The middle figure (the upper of the two middle ones); 0 for none.
+inline double Median(std::vector<double> ms) {
+  if (ms.empty()) return 0;
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// The median of runs of body, after prepare (untimed) each time.
+inline double Measure(int runs, const std::function<void()>& body,
+                      const std::function<void()>& prepare = nullptr) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    if (prepare) prepare();
+    const auto start = Clock::now();
+    body();
+    ms.push_back(Ms(Clock::now() - start));
+  }
+  return Median(std::move(ms));
+}
+
+// --- Shell commands ---
+
+// s as one word of the shell, whatever it holds.
+inline std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a command; a status other than 0 throws, naming the command.
+inline void Shell(const std::string& command) {
+  if (std::system(command.c_str()) != 0) {
+    throw std::runtime_error("this command failed: " + command);
+  }
+}
+
+// --- Generated data sets ---
+
+// What a data set holds: one user with every privilege and one project of
+// generated reports, worked on by a team.
+struct DataSet {
+  const char* project = "BIG";
+  const char* user = "bench";
+  const char* password = "bench";
+  int team = 12;
+  std::optional<int> textBytes;  // of each text; none: fixwell-gen's own size
+};
+
+inline stdfs::path ProjectDir(const stdfs::path& home, const DataSet& set) {
+  return home / set.project;
+}
+
+inline std::string DatabaseOf(const stdfs::path& home, const DataSet& set) {
+  return (ProjectDir(home, set) / (std::string(set.project) + ".MDB")).string();
+}
+
+// The reports in a project database; -1 when it is missing or no database.
+inline long ReportsIn(const std::string& db) {
+  if (!store::IsDatabase(db)) return -1;
+  return store::Table::Open(db, PrDataTable(), store::Access::ReadOnly)->RecordCount();
+}
+
+// The usual place of the data set of n reports in the folder DIR.
+inline stdfs::path ReportsHome(const stdfs::path& dir, int n) {
+  return dir / ("reports-" + std::to_string(n)) / "home";
+}
+
+// Makes the data set of n reports in home unless a complete one is there
+// (its setup database and a project of exactly n reports); returns home.
+inline stdfs::path PrepareHome(const stdfs::path& home, int n, const DataSet& set) {
+  if (stdfs::exists(home / "FXWL.MDB") && ReportsIn(DatabaseOf(home, set)) == n) return home;
+  std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
+  stdfs::remove_all(home);
+  stdfs::create_directories(home);
+  const std::string tools = FIXWELL_TOOLS_DIR;
+  Shell("printf '%s\\n' " + Quoted(set.password) + " | " + Quoted(tools + "/fixwell-setup") +
+        " --home " + Quoted(home.string()) + " --user " + Quoted(set.user) +
+        " --password-stdin --project " + Quoted(set.project) + " >/dev/null");
+  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
+        Quoted(set.project) + " --reports " + std::to_string(n) + " --team " +
+        std::to_string(set.team) +
+        (set.textBytes ? " --text-bytes " + std::to_string(*set.textBytes) : "") + " >/dev/null");
+  return home;
+}
+
+// The median of runs of cp of the database file, to DIR/cp-copy.tmp.
+inline double CopyMs(const std::string& db, const stdfs::path& dir, int runs = 9) {
+  const std::string copy = (dir / "cp-copy.tmp").string();
+  const double ms = Measure(runs, [&] { Shell("cp " + Quoted(db) + " " + Quoted(copy)); });
+  stdfs::remove(copy);
+  return ms;
+}
+
+// The median of runs of the sqlite3 tool reading all rows of the reports.
+inline double ReadAllRowsMs(const std::string& db, int runs) {
+  return Measure(runs,
+                 [&] { Shell("sqlite3 " + Quoted(db) + " 'SELECT * FROM PR_Data' >/dev/null"); });
+}
+
+// The signed-on state of the program on the data set, its project current.
+inline void SignOn(const stdfs::path& home, const DataSet& set) {
+  SetHome(home.string());
+  CurrentUser = set.user;
+  SetCurrentProject(set.project);
+}
+
+// --- Another workstation ---
+
+inline std::string SelfPath() {
+  return stdfs::read_symlink("/proc/self/exe").string();
+}
+
+// The work of --save-one HOME NUMBER TITLE: another workstation's Modify of
+// one report, saved as the program saves it (the row, the text file, its
+// own local copy made anew), run in a folder of its own. Status 0 when
+// saved.
+inline int SaveOne(const std::string& home, int number, const std::string& title,
+                   const DataSet& set) {
+  ResetProgramState();
+  ui::ScriptDriver script;
+  ui::Attach(script);
+  SignOn(home, set);
+  {
+    auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+    table->SetIndex("IdxNumber");
+    if (!table->Seek(std::int64_t{number})) return 1;
+    ProblemRecord = RecordOf(table->Read());
+  }
+  ReadReportTexts();
+  ProblemRecord.Title = title;
+  CurrentAction = Action::Modify;
+  ForgetSaveProgress();
+  const bool saved = WriteReport();
+  ReleaseReportLock();
+  CloseLocalCopy();
+  ui::Detach();
+  return saved ? 0 : 1;
+}
+
+// Another workstation saves report `number` (its title changed to "Saved
+// elsewhere 1", 2, ... in turn) by running this program with --save-one in
+// DIR/other-workstation.
+class OtherWorkstation {
+ public:
+  OtherWorkstation(stdfs::path home, const stdfs::path& dir)
+      : home_(std::move(home)), dir_(dir / "other-workstation") {
+    stdfs::create_directories(dir_);
+  }
+  void Save(int number) {
+    Shell("cd " + Quoted(dir_.string()) + " && " + Quoted(SelfPath()) + " --save-one " +
+          Quoted(home_.string()) + " " + std::to_string(number) + " " +
+          Quoted("Saved elsewhere " + std::to_string(++serial_)));
+  }
+
+ private:
+  stdfs::path home_, dir_;
+  int serial_ = 0;
+};
+
+// --- Figures ---
+
+inline std::string Fixed(double v, int decimals = 3) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%.*f", decimals, v);
+  return s;
+}
+
+// s filled with blanks to width; a longer s stays whole.
+inline std::string Padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+// A figure and the target it is held to: "12.345 <= 25.000 ok", or with
+// strict "12.345 < 25.000 ok"; OVER for a target missed.
+inline std::string Cell(double ms, double target, bool strict = false) {
+  const bool met = strict ? ms < target : ms <= target;
+  return Fixed(ms) + (strict ? " < " : " <= ") + Fixed(target) + (met ? " ok" : " OVER");
+}
+
+// --- The command line ---
+
+// [--reports N] [DIR] as a bench takes them.
+struct Arguments {
+  std::optional<int> reports;  // N, from 1 to kMaxReports
+  std::string dir;             // DIR; empty for the bench's own folder
+  std::optional<int> usage;    // the usage is printed and this status returned
+};
+
+// Reads the arguments; --help asks for the usage with status 0, anything
+// else it does not take with status 2.
+inline Arguments ParseArguments(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      args.usage = 0;
+      return args;
+    }
+    if (arg == "--reports" && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || n < 1 || n > kMaxReports) {
+        args.usage = 2;
+        return args;
+      }
+      args.reports = static_cast<int>(n);
+    } else if (!arg.empty() && arg[0] != '-' && args.dir.empty()) {
+      args.dir = arg;
+    } else {
+      args.usage = 2;
+      return args;
+    }
+  }
+  return args;
+}
+
+// The folder the data sets are kept in, made: dir, or the temporary
+// folder's `name` when dir is empty; absolute, as the benches move the
+// current folder into it.
+inline stdfs::path DataFolder(const std::string& dir, const char* name) {
+  const stdfs::path folder =
+      stdfs::absolute(dir.empty() ? stdfs::temp_directory_path() / name : stdfs::path(dir));
+  stdfs::create_directories(folder);
+  return folder;
+}
+
+// Runs a bench's work and returns its status; a failure, or the program
+// ended under it, prints "NAME: ..." on standard error and returns 1.
+inline int Guarded(const std::string& name, const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    std::cerr << name << ": " << e.what() << "\n";
+  } catch (const ui::ProgramEnd& end) {
+    std::cerr << name << ": the program ended (status " << end.status << ")\n";
+  }
+  return 1;
+}
+
+// The main of a bench measuring in one data folder: the arguments read (the
+// usage printed for --help or arguments it does not take, and its status
+// returned), the folder made, then work given the folder and N, if given;
+// status 0 when the work ends, 1 after its failure.
+inline int Main(int argc, char** argv, const char* name, const char* folder, int (*usage)(int),
+                const std::function<void(const stdfs::path&, std::optional<int>)>& work) {
+  const Arguments args = ParseArguments(argc, argv);
+  if (args.usage) return usage(*args.usage);
+  return Guarded(name, [&] {
+    work(DataFolder(args.dir, folder), args.reports);
+    return 0;
+  });
+}
+
+}  // namespace bench
