@@ -283,6 +283,10 @@ void SetDestination(std::string_view name) {
   if (PortOf(out.name) != 0) out.name = text::Upper(out.name);
 }
 
+std::string FilePath(std::string_view typed) {
+  return PortOf(typed) != 0 ? "./" + std::string(typed) : std::string(typed);
+}
+
 const std::string& Destination() {
   return out.name;
 }

@@ -35,6 +35,10 @@ struct Error : std::runtime_error {
 // "LPT3" (in any letter case) or a file name. An open destination is closed
 // first, without the end of its document.
 void SetDestination(std::string_view name);
+// The path of a file named as the user typed it: a name that would name a
+// port ("lpt1") is taken in the current folder ("./lpt1"), so a typed file
+// name always names a file.
+std::string FilePath(std::string_view typed);
 // The name of the current destination, "" when none was set.
 const std::string& Destination();
 // What a destination is resolved to: the path of a device or file, or

@@ -36,21 +36,22 @@ bool FileChosen() {
     ui::MsgBox("File name not entered");
     return false;
   }
+  const std::string path = printout::FilePath(name);  // never a port, whatever it is called
   std::string cause;
-  if (fs::KindOf(name, &cause) == fs::PathKind::File) {
+  if (fs::KindOf(path, &cause) == fs::PathKind::File) {
     const std::string question = "File " + text::Shown(name) + " already exists." +
                                  std::string(text::kCrLf) + "Do you want to write over it?";
     if (ui::MsgBox(question, ui::Buttons::YesNo) != ui::Answer::Yes) return false;
-    if (!fs::DeleteFile(name, &cause)) {
+    if (!fs::DeleteFile(path, &cause)) {
       ShowFileError("The old file could not be deleted: ", name, cause, ui::Buttons::Ok, "");
       return false;
     }
   }
-  if (!printout::CanWriteFile(name, &cause)) {
+  if (!printout::CanWriteFile(path, &cause)) {
     ShowFileError("Can't print to ", name, cause, ui::Buttons::Ok, "");
     return false;
   }
-  Chosen(name);
+  Chosen(path);
   return true;
 }
 

@@ -243,6 +243,23 @@ TEST_F(PrintTest, AnExistingFileIsWrittenOverOnlyAfterYes) {
   EXPECT_EQ(Bytes(path), "new\r\nbc\r\n\f\r\n");
 }
 
+// A name typed in the file field is a file, also when it reads like a port:
+// "lpt1" is the file of that name, and the port's output stays untouched.
+TEST_F(PrintTest, AFileNamedLikeAPortIsAFile) {
+  const std::string port = PathOf("port1.txt");
+  fs::SetEnvForTest("FXWL_LPT1", port);
+  Put(PathOf("lpt1"), "precious");
+  script.Click("frmPrint", "optFile")
+      .Click("frmPrint", "txtFilename")
+      .Type("lpt1")
+      .Click("frmPrint", "cmdOK")
+      .ExpectBox("File lpt1 already exists.\r\nDo you want to write over it?", ui::Answer::Yes);
+  EXPECT_TRUE(ShowPrintDialog("Print Reports"));
+  PrintJob("new");
+  EXPECT_EQ(Bytes(PathOf("lpt1")), "new\r\nbc\r\n\f\r\n");
+  EXPECT_FALSE(std::filesystem::exists(port));
+}
+
 // A printout that cannot reach its destination says so and returns as if
 // it had finished, so a caller goes on.
 TEST_F(PrintTest, APrintoutThatCannotPrintTellsTheDestinationAndReturns) {
