@@ -132,7 +132,17 @@ void lstUsers_Click() {
   ClearPassword();
 }
 
+// Empties the password field when a button's work ends, whatever its end:
+// a password typed for one user never waits in the field for the next button.
+struct PasswordClearedAtEnd {
+  PasswordClearedAtEnd() = default;
+  PasswordClearedAtEnd(const PasswordClearedAtEnd&) = delete;
+  PasswordClearedAtEnd& operator=(const PasswordClearedAtEnd&) = delete;
+  ~PasswordClearedAtEnd() { ClearPassword(); }
+};
+
 void cmdAdd_Click() {
+  const PasswordClearedAtEnd cleared;
   const std::string name = text::Trim(f.txtUserName.Text());
   if (name.empty()) {
     ui::MsgBox("No user name specified.");
@@ -176,6 +186,7 @@ void cmdAdd_Click() {
 }
 
 void cmdChange_Click() {
+  const PasswordClearedAtEnd cleared;
   const std::string name = text::Trim(f.txtUserName.Text());
   if (name.empty()) {
     ui::MsgBox("No user name specified.");
@@ -223,6 +234,7 @@ void cmdChange_Click() {
 }
 
 void cmdDelete_Click() {
+  const PasswordClearedAtEnd cleared;
   const std::string name = text::Trim(f.txtUserName.Text());
   if (name.empty()) {
     ui::MsgBox("No user name specified.");

@@ -131,6 +131,9 @@ TEST_F(AddUserTest, AddTrimsTheNameNeedsAPasswordAndStoresOnlyItsHash) {
     EXPECT_EQ(frmAddUser.chkSetup.Value(), 0);
     EXPECT_EQ(frmAddUser.lstUsers.ListIndex(), 1);
     EXPECT_EQ(frmAddUser.txtSelectedUsers.Text(), "2");
+    // The password typed for a new user does not wait for a CHANGE of the
+    // user found.
+    EXPECT_EQ(frmAddUser.txtPassword.Text(), "");
   });
   // Names longer than the field are cut to its 25 characters as typed.
   Fill(std::string(30, 'z'), "pw-z");
