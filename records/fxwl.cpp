@@ -402,6 +402,7 @@ bool TextGiven(const std::string& text, const char* caption, const char* message
   if (!text.empty()) return true;
   frmEditWin.caption = caption;
   frmEditWin.txtInfo.SetText(text);
+  frmEditWin.txtInfo.enabled = true;  // the command's own text, shown for entry
   frmEditWin.txtInfo.SetFocus();
   return EntryError(message);
 }

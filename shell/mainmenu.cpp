@@ -69,16 +69,23 @@ void menuEditPR_Click() {
 
 // Shows one of the four texts; only the command that owns it, or Modify, may
 // change it.
+// While viewing every text may be read, scrolled and tabbed through (the
+// field takes no typing then).
 void ShowTextEntry(const char* caption, std::initializer_list<Action> owners) {
   ShowTextOf(caption);
   frmEditWin.txtInfo.enabled = true;
   frmEditWin.txtInfo.SetFocus();
-  bool owned = CurrentAction == Action::Modify;
+  bool owned = CurrentAction == Action::Modify || CurrentAction == Action::Viewing;
   for (Action action : owners) owned = owned || CurrentAction == action;
   frmEditWin.txtInfo.enabled = owned;
+  // A text the command may not change offers no Edit menu either.
+  OnTextFocus(frmEditWin.txtInfo.HasFocus());
 }
 
-void menuWindow_Click() {
+// The Window menu's later texts by the command under way; set when an edit
+// begins and again whenever the menu opens, so Tab in the text window finds
+// them as the menu shows them.
+void OfferTexts() {
   EnableLaterTexts(true);
   if (CurrentAction == Action::Originate || CurrentAction == Action::Assign) {
     EnableLaterTexts(false);
@@ -88,11 +95,22 @@ void menuWindow_Click() {
   } else if (CurrentAction == Action::Resolve) {
     menus.menuWinVer.enabled = false;
   }
+}
+
+void menuWindow_Click() {
+  OfferTexts();
   StoreShownText();
 }
 
+// The focus goes to the data form's first open field in tab order (the
+// title in the commands that open it); with none open it stays.
 void menuWinData_Click() {
-  frmProbRpt.txtTitle.SetFocus();
+  ui::Control* first = nullptr;
+  for (ui::Control* field : DataFormFields()) {
+    if (!field->enabled || !field->visible || !field->tabStop) continue;
+    if (first == nullptr || field->tabIndex < first->tabIndex) first = field;
+  }
+  if (first != nullptr) first->SetFocus();
   TileTextWindow();
 }
 
@@ -105,27 +123,37 @@ void menuWinMinMax_Click() {
   }
 }
 
+// The Edit commands work on a text the command may change, and only then.
+bool TextOpen() {
+  return frmEditWin.txtInfo.enabled && CurrentAction != Action::Viewing;
+}
+
 void menuEditCopy_Click() {
+  if (!TextOpen()) return;
   ui::SetClipboard(frmEditWin.txtInfo.SelText());
   frmEditWin.txtInfo.SetSelLength(0);
 }
 
 void menuEditCut_Click() {
+  if (!TextOpen()) return;
   ui::SetClipboard(frmEditWin.txtInfo.SelText());
   frmEditWin.txtInfo.SetSelText("");
 }
 
 void menuEditPaste_Click() {
+  if (!TextOpen()) return;
   frmEditWin.txtInfo.SetSelText(ui::Clipboard());
 }
 
 void menuEditDelete_Click() {
+  if (!TextOpen()) return;
   frmEditWin.txtInfo.SetSelText("");
 }
 
 // Inserts a file's lines, each preceded by a line break, in place of the
 // selection.
 void menuEditPasteFile_Click() {
+  if (!TextOpen()) return;
   const std::optional<std::string> name = ui::InputBox("Enter name of file to paste");
   if (!name || name->empty()) return;
   std::vector<std::string> lines;
@@ -291,6 +319,7 @@ void ShowReport() {
   frmEditWin.txtInfo.SetText(ReportTexts.Description);
   frmEditWin.caption = kDescriptionCaption;
   frmEditWin.txtInfo.enabled = true;
+  frmEditWin.txtInfo.readOnly = true;  // keys that edit (Delete) change nothing either
   frmEditWin.txtInfo.foreColor = ui::color::Gray;
   TileTextWindow();
   SetListMenus(false);
@@ -336,22 +365,31 @@ void SaveReport() {
   const std::int16_t whenToClose = WorkflowOptions.WhenToClose;
   const bool closeAsked = (CurrentAction == Action::Resolve && whenToClose == kCloseWhenResolved) ||
                           (CurrentAction == Action::Verify && whenToClose >= kCloseWhenResolved);
-  if (closeAsked &&
-      ui::MsgBox("Do you want to close the PR?", ui::Buttons::YesNo) == ui::Answer::Yes) {
-    frmProbRpt.txtStatus.SetText("Closed");
-    frmProbRpt.txtCloseDate.SetText(TodayText());
-    frmProbRpt.txtCloser.SetText(CurrentUser);
+  // A Yes closes the report in the form for this save only: a save that
+  // fails puts the state, close date and closer back, so the next Save asks
+  // again and a No then stores the state the command gave.
+  ProbRptForm& f = frmProbRpt;
+  const std::array<std::string, 3> beforeClosing = {f.txtStatus.Text(), f.txtCloseDate.Text(),
+                                                    f.txtCloser.Text()};
+  const bool closing = closeAsked && ui::MsgBox("Do you want to close the PR?",
+                                                ui::Buttons::YesNo) == ui::Answer::Yes;
+  if (closing) {
+    f.txtStatus.SetText("Closed");
+    f.txtCloseDate.SetText(TodayText());
+    f.txtCloser.SetText(CurrentUser);
   }
+  const auto failed = [&] {
+    if (closing) {
+      f.txtStatus.SetText(beforeClosing[0]);
+      f.txtCloseDate.SetText(beforeClosing[1]);
+      f.txtCloser.SetText(beforeClosing[2]);
+    }
+    ShowStatus("");
+  };
   ShowStatus("Verifying data");
-  if (!ValidateReportForm()) {
-    ShowStatus("");
-    return;
-  }
+  if (!ValidateReportForm()) return failed();
   ShowStatus("Saving data");
-  if (!FormToRecord()) {
-    ShowStatus("");
-    return;
-  }
+  if (!FormToRecord()) return failed();
   ShowStatus("");
   if (CurrentAction == Action::Originate) {
     ui::MsgBox("Your problem report has been assigned number " + NumberText(ProblemRecord.Number));
@@ -373,9 +411,12 @@ MainMenuForm::MainMenuForm() : ui::Form("frmMainMenu", " ", 0, 0, 24, 80) {
   // The Edit menu serves the text of an edit while it has the focus; Tab in
   // the text window goes on to a later text only while this menu offers it.
   OnTextFocus = [](bool focused) {
-    frmMainMenu.menuEdit.enabled = focused && CurrentAction != Action::Viewing;
+    frmMainMenu.menuEdit.enabled =
+        focused && frmEditWin.txtInfo.enabled && CurrentAction != Action::Viewing;
   };
   ShowEditMenus = [] {
+    OfferTexts();
+    frmEditWin.txtInfo.readOnly = false;
     SetListMenus(false);
     SetViewMenus(false);
     SetEditMenus(true);

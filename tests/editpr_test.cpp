@@ -460,6 +460,73 @@ TEST_F(EditPRTest, AReportGoesFromNewToClosedWithALogLineForEverySave) {
   EXPECT_EQ(ReportTexts.Verification, "text of verified");
 }
 
+// A text the command may not change can be read through the Window menu,
+// but offers no Edit menu and takes no Edit command.
+TEST_F(EditPRTest, ATextTheCommandMayNotChangeTakesNoEditCommand) {
+  OneReport(kNew);
+  StartCommand(Action::Assign);
+  ASSERT_TRUE(Editing());
+  frmMainMenu.menuWindow.onClick();
+  frmMainMenu.menuWinDes.onClick();
+  EXPECT_FALSE(frmEditWin.txtInfo.enabled);
+  EXPECT_FALSE(frmMainMenu.menuEdit.enabled);
+  ui::SetClipboard("PASTED ");
+  frmMainMenu.menuEditPaste.onClick();
+  frmMainMenu.menuEditDelete.onClick();
+  EXPECT_EQ(frmEditWin.txtInfo.Text(), "the description");
+  frmProbRpt.txtResolver.SetText("Alice");
+  SaveReport();
+  ASSERT_FALSE(Editing());
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "the description");
+}
+
+// Yes to closing holds for that save only: when the save is refused, the
+// next Save asks again and No stores the state the command gives.
+TEST_F(EditPRTest, AClosingYesOfARefusedSaveIsNotKept) {
+  OneReport(kResolved, [](PrRecord& r) { r.Verifier = "Alice"; });
+  StartCommand(Action::Verify);
+  ASSERT_TRUE(Editing());
+  frmEditWin.txtInfo.SetText("");
+  script.ExpectBox("Do you want to close the PR?", ui::Answer::Yes)
+      .ExpectBox("Problem Verification not entered.", ui::Answer::Ok, "Data Entry Error");
+  SaveReport();
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(text::TrimRight(frmProbRpt.txtStatus.Text()), "Verified");
+  EXPECT_EQ(text::TrimRight(frmProbRpt.txtCloser.Text()), "");
+  // The refused text is shown open for entry.
+  EXPECT_TRUE(frmEditWin.txtInfo.enabled);
+  EXPECT_TRUE(frmEditWin.txtInfo.HasFocus());
+  frmEditWin.txtInfo.SetText("works now");
+  script.ExpectBox("Do you want to close the PR?", ui::Answer::No);
+  SaveReport();
+  ASSERT_FALSE(Editing());
+  EXPECT_EQ(Stored(1).Status, kVerified);
+  EXPECT_EQ(text::TrimRight(Stored(1).Closer), "");
+  EXPECT_EQ(Stored(1).CDate, 0);
+}
+
+// Window > Data goes to the first field the command opened.
+TEST_F(EditPRTest, WindowDataFocusesTheFirstOpenField) {
+  OneReport(kAssigned, [](PrRecord& r) { r.Investigator = "Alice"; });
+  StartCommand(Action::Investigate);
+  ASSERT_TRUE(Editing());
+  frmEditWin.txtInfo.SetFocus();
+  frmMainMenu.menuWinData.onClick();
+  EXPECT_TRUE(frmProbRpt.txtHours[3].HasFocus());
+}
+
+// Modify repairs a report whose stored state is none of the eight.
+TEST_F(EditPRTest, ModifyIsOfferedWhateverTheStoredState) {
+  OneReport(kNew);
+  for (PrStatus status : {PrStatus{0}, PrStatus{9}, kClosed}) {
+    OfferCommands(true, status);
+    EXPECT_TRUE(frmMainMenu.menuModify.enabled) << status;
+  }
+  OfferCommands(false, kNew);
+  EXPECT_FALSE(frmMainMenu.menuModify.enabled);
+}
+
 // The edits as the user sees them, compared with saved screens.
 TEST_F(EditPRTest, TheEditScreensOfNewAssignResolveAndClose) {
   OneReport(kNew, [](PrRecord& r) {

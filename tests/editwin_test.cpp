@@ -42,8 +42,7 @@ class EditWinTest : public ProgramTest {
   static void BeginEdit(Action action, const char* caption) {
     frmMainMenu.menuView.onClick();
     CurrentAction = action;
-    SetViewMenus(false);
-    SetEditMenus(true);
+    EnterEditMode();
     for (ui::Control* field : DataFormFields()) field->enabled = true;
     ShowTextOf(caption);
     frmEditWin.txtInfo.enabled = true;
@@ -158,6 +157,26 @@ TEST_F(EditWinTest, EditModeOffersTheEditTitlesAndCancelStoresNothing) {
   shared->MoveFirst();
   EXPECT_EQ(text::TrimRight(RecordOf(shared->Read()).Title), "one");
   ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "the description");
+}
+
+// While viewing, keys that edit change nothing, and every text of the Window
+// menu stays open for reading and Tab.
+TEST_F(EditWinTest, WhileViewingNoKeyEditsAndEveryTextCanBeReadAndTabbed) {
+  frmMainMenu.menuView.onClick();
+  script.Key(ui::key::Delete)
+      .Key(ui::key::End)
+      .Key(ui::key::Back)
+      .Then([] { EXPECT_EQ(frmEditWin.txtInfo.Text(), "the description"); })
+      .Menu("menuWindow", "menuWinInv")
+      .Then([] {
+        EXPECT_TRUE(frmEditWin.txtInfo.enabled);
+        EXPECT_TRUE(frmEditWin.txtInfo.HasFocus());
+        EXPECT_FALSE(frmMainMenu.menuEdit.enabled);
+      })
+      .Key(ui::key::Tab)
+      .Then([] { EXPECT_EQ(frmEditWin.caption, kResolutionCaption); });
+  RunScript();
   EXPECT_EQ(ReportTexts.Description, "the description");
 }
 

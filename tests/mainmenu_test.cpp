@@ -181,6 +181,7 @@ TEST_F(MainMenuTest, TextEntriesShowATextAndOpenItOnlyForTheCommandThatOwnsIt) {
 TEST_F(MainMenuTest, EditCommandsWorkOnTheTextWindowsSelection) {
   ui::Show(frmEditWin);
   ui::Control& info = frmEditWin.txtInfo;
+  CurrentAction = Action::Modify;
   info.enabled = true;
   info.SetText("alpha beta gamma");
   info.SetSelStart(6);
@@ -205,6 +206,7 @@ TEST_F(MainMenuTest, EditCommandsWorkOnTheTextWindowsSelection) {
 
 TEST_F(MainMenuTest, PasteFileRefusesAFileThatIsNoText) {
   ui::Show(frmEditWin);
+  CurrentAction = Action::Modify;  // the Edit commands serve an edit
   frmEditWin.txtInfo.enabled = true;
   frmEditWin.txtInfo.SetText("start");
   const std::pair<const char*, std::string> files[] = {{"/binary.bin", std::string("ELF\0\1\2", 6)},
@@ -222,6 +224,7 @@ TEST_F(MainMenuTest, PasteFileInsertsEveryLineAfterALineBreak) {
   const std::string file = Home() + "/notes.txt";
   std::ofstream(file, std::ios::binary) << "one\r\ntwo\nthree";
   ui::Show(frmEditWin);
+  CurrentAction = Action::Modify;  // the Edit commands serve an edit
   frmEditWin.txtInfo.enabled = true;
   frmEditWin.txtInfo.SetText("start");
   frmEditWin.txtInfo.SetSelStart(5);

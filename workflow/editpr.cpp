@@ -184,6 +184,7 @@ bool StillAsRead(const Command& c, const PrRecord& read) {
       return false;
     case SharedReport::Unreadable:
       ReleaseReportLock();
+      RefreshProblemList();
       return false;
   }
   return false;
@@ -455,6 +456,8 @@ void OfferCommands(bool haveReport, PrStatus status) {
     ui::MenuItem& item = c.item();
     if (c.action == Action::Originate) {
       item.enabled = true;
+    } else if (c.action == Action::Modify) {
+      item.enabled = haveReport;  // in any state, a damaged one too: Modify repairs it
     } else {
       // The menu offers work on a New report only while AllowWork is 1; the
       // command itself accepts any value but 0.
