@@ -187,6 +187,10 @@ void ShowSetupProjects(ui::Control& projects) {
   ui::Show(frmAddProj, true);
 }
 
+void RemoveMadeProject() {
+  RemoveHalfMadeProject(ProjectDirOf(CurrentProject));
+}
+
 bool CreateProject() {
   if (!IsValidProjectName(CurrentProject)) {
     ui::MsgBox(text::Shown(CurrentProject) + kNotPlainName, ui::Buttons::Ok, "Error");

@@ -49,6 +49,10 @@ void ShowSetupProjects(ui::Control& projects);
 // lists. A directory that exists already is not used. false after the one
 // failure has been shown; whatever was made by then is removed again.
 bool CreateProject();
+// Takes away the project CreateProject has just made for the current project
+// (its database, and its directory when nothing else is in it), when what
+// should follow the creation failed.
+void RemoveMadeProject();
 
 // Builds the dialog anew, as at program start.
 void ResetAddProj();

@@ -287,6 +287,19 @@ TEST_F(SetupToolTest, AProjectThatCannotBeMadeIsToldOnceAndNotListed) {
   EXPECT_TRUE(Projects().empty());
 }
 
+// A project made whose name cannot then be listed is taken away again, so
+// the same command succeeds once the cause is gone.
+TEST_F(SetupToolTest, AProjectThatCannotBeListedIsTakenAwaySoTheCommandCanBeRepeated) {
+  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin", "pw\n").status, 0);
+  // The setup database's journal cannot be made: its writes fail.
+  std::filesystem::create_directory(Home() + "/FXWL.MDB-journal");
+  EXPECT_EQ(Tool("--home " + Home() + " --project gamma").status, 1);
+  EXPECT_FALSE(std::filesystem::exists(Home() + "/GAMMA"));
+  std::filesystem::remove(Home() + "/FXWL.MDB-journal");
+  EXPECT_EQ(Tool("--home " + Home() + " --project gamma").status, 0);
+  EXPECT_EQ(Projects(), std::vector<std::string>{"GAMMA   "});
+}
+
 TEST_F(SetupToolTest, HelpAnswersOnStandardOutput) {
   const Result r = Tool("--help");
   EXPECT_EQ(r.status, 0);

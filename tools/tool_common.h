@@ -111,5 +111,9 @@ inline void AddListedProject(const std::string& project, ProjectList& projects) 
   }
   if (!CreateProject()) Fail("");
   projects.names.AddItem(project);
-  if (!WriteProjects(projects.names)) Fail("");
+  if (!WriteProjects(projects.names)) {
+    // Unlisted, the project would block the same command given again.
+    RemoveMadeProject();
+    Fail("");
+  }
 }
