@@ -141,13 +141,18 @@ struct PasswordClearedAtEnd {
   ~PasswordClearedAtEnd() { ClearPassword(); }
 };
 
+// The name in the field without blanks around it; "" after telling that none
+// was typed.
+std::string TypedName() {
+  std::string name = text::Trim(f.txtUserName.Text());
+  if (name.empty()) ui::MsgBox("No user name specified.");
+  return name;
+}
+
 void cmdAdd_Click() {
   const PasswordClearedAtEnd cleared;
-  const std::string name = text::Trim(f.txtUserName.Text());
-  if (name.empty()) {
-    ui::MsgBox("No user name specified.");
-    return;
-  }
+  const std::string name = TypedName();
+  if (name.empty()) return;
   const std::optional<std::string> hash = TypedPasswordHash();
   if (!hash) return;
   long n = 0;
@@ -187,11 +192,8 @@ void cmdAdd_Click() {
 
 void cmdChange_Click() {
   const PasswordClearedAtEnd cleared;
-  const std::string name = text::Trim(f.txtUserName.Text());
-  if (name.empty()) {
-    ui::MsgBox("No user name specified.");
-    return;
-  }
+  const std::string name = TypedName();
+  if (name.empty()) return;
   const std::optional<std::string> hash = TypedPasswordHash();
   if (!hash) return;
   bool found = false;
@@ -235,11 +237,8 @@ void cmdChange_Click() {
 
 void cmdDelete_Click() {
   const PasswordClearedAtEnd cleared;
-  const std::string name = text::Trim(f.txtUserName.Text());
-  if (name.empty()) {
-    ui::MsgBox("No user name specified.");
-    return;
-  }
+  const std::string name = TypedName();
+  if (name.empty()) return;
   if (text::CollateEqual(name, CurrentUser)) {
     ui::MsgBox("You cannot delete yourself from the user list.");
     return;
