@@ -24,10 +24,7 @@ class AddUserTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     UseAlphaAsAlice();
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
-    OpenProblemList();
+    ShowListWindow();
   }
 
   void TearDown() override {

@@ -26,10 +26,7 @@ class EditWinTest : public ProgramTest {
                                      "the verification"}),
               1);
     CurrentAction = Action::Viewing;
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
-    OpenProblemList();
+    ShowListWindow();
   }
 
   // Plays the script in the program's main loop to its end.

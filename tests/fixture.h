@@ -22,10 +22,12 @@
 #include "platform/script.h"
 #include "platform/tablestore.h"
 #include "platform/text.h"
+#include "list/pr_list.h"
 #include "records/fxwl.h"
 #include "records/global.h"
 #include "setup/addproj.h"
 #include "setup/config.h"
+#include "shell/mainmenu.h"
 #include "shell/sel_proj.h"
 #include "shell/state.h"
 
@@ -120,6 +122,15 @@ class ProgramTest : public ::testing::Test {
     SetHome(Home());
     SetCurrentProject("ALPHA");
     CurrentUser = "Alice";
+  }
+
+  // The main window in list mode over the current project's problem list,
+  // as the start-up leaves it.
+  static void ShowListWindow() {
+    ui::SetMainWindow(frmMainMenu);
+    ui::Show(frmMainMenu);
+    EnterListMode();
+    OpenProblemList();
   }
 
   // Saves a new report as the New command does (a new edit, then Save); its

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ class ListTest : public ProgramTest {
   }
 
   static std::string Line(int row) { return frmProbList.lblProblem[row].caption; }
+
+  // The opened list shows exactly these reports and counts them.
+  static void ExpectSelected(const std::set<int>& selected, const std::string& what) {
+    const std::vector<int> listed = ListedNumbers();
+    EXPECT_EQ(std::set<int>(listed.begin(), listed.end()), selected) << what;
+    EXPECT_EQ(SelectedCount, static_cast<int>(selected.size())) << what;
+  }
 
   // The report numbers the lines show, top to bottom.
   static std::vector<int> ListedNumbers() {

@@ -260,9 +260,7 @@ TEST_F(SelectionTest, EachTickedCriterionKeepsOnlyTheReportsThatPassIt) {
     SetCurrentProject("ALPHA");
     c.set(frmSelect);
     OpenProblemList();
-    const std::vector<int> listed = ListedNumbers();
-    EXPECT_EQ(std::set<int>(listed.begin(), listed.end()), c.selected) << c.what;
-    EXPECT_EQ(SelectedCount, static_cast<int>(c.selected.size())) << c.what;
+    ExpectSelected(c.selected, c.what);
   }
   EXPECT_TRUE(script.BoxesSeen().empty());
 }

@@ -38,10 +38,7 @@ class DataFormTest : public ProgramTest {
     report.Detect = "Code Review";
     report.Originator = "Alice";
     ASSERT_EQ(SaveNewReport(report, {"the description", "the investigation", "", ""}), 1);
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
-    OpenProblemList();
+    ShowListWindow();
   }
 
   void TearDown() override {

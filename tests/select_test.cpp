@@ -55,10 +55,7 @@ class SelectTest : public ListTest {
     ReadPriorities();
     ReadProblemTypes();
     ReadUsers(frmSelUser.lstUsers);
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
-    OpenProblemList();
+    ShowListWindow();
   }
 
   void TearDown() override {
@@ -308,10 +305,7 @@ TEST_F(SelectTest, TheCriteriaStayAcrossAProjectChange) {
   AddReports(4, [](PrRecord& r, int i) { r.Status = i % 2 == 0 ? kNew : kAssigned; });
   SetCurrentProject("ALPHA");
   ReadProjects(frmSelProj.lstProjects);
-  ui::SetMainWindow(frmMainMenu);
-  ui::Show(frmMainMenu);
-  EnterListMode();
-  OpenProblemList();
+  ShowListWindow();
 
   ClickBox(1);
   Press("cmdOk");
@@ -378,9 +372,7 @@ TEST_F(SelectTest, TheInTextSearchReadsEachFileAsLaidOutAndSkipsThoseItCannotRea
     frmSelect.txtContains.SetText(c.search);
     frmSelect.chkInText.SetValue(1);
     OpenProblemList();
-    const std::vector<int> listed = ListedNumbers();
-    EXPECT_EQ(std::set<int>(listed.begin(), listed.end()), c.selected) << c.search;
-    EXPECT_EQ(SelectedCount, static_cast<int>(c.selected.size())) << c.search;
+    ExpectSelected(c.selected, c.search);
   }
   EXPECT_TRUE(script.BoxesSeen().empty());
 }

@@ -22,10 +22,7 @@ class TemplateTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     UseAlphaAsAlice();
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
-    OpenProblemList();
+    ShowListWindow();
   }
 
   void TearDown() override {

@@ -34,10 +34,7 @@ class ViewTest : public ProgramTest {
     ReadProblemTypes();
     ReadDetectMethods();
     ReadWorkflowOptions();
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
-    OpenProblemList();
+    ShowListWindow();
   }
 
   // The first report in the list that has reached the state, made current.
