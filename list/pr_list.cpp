@@ -431,7 +431,12 @@ void OpenProblemList() {
   frmProbList.top = 0;
   frmProbList.caption = CurrentProject + ": Problem List";
   ApplySortKey();
+  CheckSharedLocks();
   RemakeLocalCopy();
+  // What killed saves left: their temporaries go, their pending records are
+  // completed.
+  if (ReadOnlyReason().empty()) fs::RemoveStaleTemporaries(ProjectDirOf(CurrentProject));
+  CompletePendingSaves();
   SelectedCount = CountSelected();
   ScrollGuard = 1;
   ui::Control& bar = frmProbList.scrVertical;

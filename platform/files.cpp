@@ -10,18 +10,29 @@
 // the descriptor still names the file at the path (same inode), because a save
 // may have renamed a new file over it meanwhile.
 //
-// Rewrites. A locked file is rewritten as path + ".tmp", synced, locked,
-// renamed over the path and the directory synced: at every instant the path
-// names either the old or the new file whole, and the new one is locked
-// before it appears. Only the holder of the lock on the path writes its
-// temporary file, so the next holder may remove one left by a killed save.
+// Rewrites. A locked file is rewritten as path + ".tmp", made new (never
+// reused, so no link or other file planted there is written through), locked
+// at once, synced, renamed over the path and the directory synced: at every
+// instant the path names either the old or the new file whole, and the new one
+// is locked before it appears. Only the holder of the lock on the path writes
+// its temporary file, so the next holder may remove one left by a killed save.
+//
+// Links. Every member of a team may write the shared folder, so a name in it
+// may hold a link to another user's file, a folder, a device or a named pipe.
+// Files are opened with O_NOFOLLOW and O_NONBLOCK (a pipe never blocks the
+// open) after an lstat (a device is never even opened), and used only when the
+// descriptor is a regular file.
 #include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +40,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace fs {
@@ -41,6 +53,9 @@ constexpr off_t kInUseByte = off_t{1} << 31;
 constexpr int kStaleRetries = 20;
 constexpr auto kLogLockWait = std::chrono::seconds(5);
 constexpr auto kLogLockPoll = std::chrono::milliseconds(5);
+// A temporary changed this recently may belong to a save between its
+// exclusive create and its lock.
+constexpr std::time_t kFreshTemporarySeconds = 10;
 
 std::map<std::string, std::optional<std::string>>& EnvOverrides() {
   static std::map<std::string, std::optional<std::string>> overrides;
@@ -57,6 +72,11 @@ std::optional<std::int64_t>& FixedMemory() {
   return fixed;
 }
 
+std::optional<std::string>& UntrustedFileSystem() {
+  static std::optional<std::string> name;
+  return name;
+}
+
 std::string ErrorText(int err) {
   return std::strerror(err);
 }
@@ -66,8 +86,16 @@ bool Failed(std::string* error, const std::string& text) {
   return false;
 }
 
+// The errno of the call that just failed, read before anything else may
+// change it.
 bool FailedErrno(std::string* error) {
   return Failed(error, ErrorText(errno));
+}
+
+// The same for functions that return a descriptor.
+int FailedFd(std::string* error, const std::string& text) {
+  Failed(error, text);
+  return -1;
 }
 
 // Closes a descriptor without disturbing errno.
@@ -84,6 +112,44 @@ std::string DirOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What stands at a name that is no regular file.
+std::string KindText(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something other than a file";
+}
+
+// The cause of refusing a name that holds no regular file: what was found in
+// the file's place or, given the temporary file's path, in its way.
+std::string FoundText(mode_t mode, const std::string& temporary = "") {
+  std::string kind = KindText(mode);
+  if (!temporary.empty()) {
+    return "The temporary file " + NameOf(temporary) + " is in the way: " + kind +
+           " was found there.";
+  }
+  kind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
+  return kind + " was found in its place" +
+         (S_ISLNK(mode) ? "; links inside a shared folder are not followed." : ".");
+}
+
+// The cause of an open that failed with err: what stands at the name when it
+// is no regular file (a link the open refused, a pipe without a writer),
+// otherwise the system's reason.
+std::string OpenFailureText(const std::string& path, int err, const std::string& temporary = "") {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return FoundText(st.st_mode, temporary);
+  return ErrorText(err);
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = write(fd, data.data(), data.size());
@@ -91,17 +157,22 @@ bool WriteAll(int fd, std::string_view data) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-bool SyncDir(const std::string& path) {
+bool SyncDir(const std::string& path, std::string* error) {
   const int dir = open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  const bool ok = fsync(dir) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  if (dir < 0) return FailedErrno(error);
+  // Some file systems cannot sync folders.
+  const int err = fsync(dir) == 0 ? 0 : errno;
   CloseQuietly(dir);
-  return ok;
+  return err == 0 || err == EINVAL || Failed(error, ErrorText(err));
 }
 
 // Takes (or, with type F_UNLCK, drops) the lock byte of a descriptor without
@@ -119,31 +190,109 @@ bool LockByte(int fd, short type, off_t at = kLockByte) {
   }
 }
 
+// What the lock call answers when another descriptor holds the byte.
 bool Busy(int err) {
   return err == EAGAIN || err == EACCES;
 }
 
-// Whether the descriptor still names the file at the path.
+// Whether the descriptor still names the file at the path itself (a link put
+// there names another).
 bool SameFile(int fd, const std::string& path) {
   struct stat held {
   }, named{};
-  if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0) return false;
+  if (fstat(fd, &held) != 0 || lstat(path.c_str(), &named) != 0) return false;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// Opens a file and takes its lock byte, waiting up to the given time (zero:
-// not at all), and makes sure the locked descriptor names the file at the
-// path. -1 with errno on failure; EAGAIN when another holds the lock.
-int OpenLocked(const std::string& path, int flags, std::chrono::milliseconds wait) {
+// The umask, read without changing it (other threads may be making files).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    unsigned mask = 0;
+    if (std::sscanf(line.c_str(), "Umask: %o", &mask) == 1) return static_cast<mode_t>(mask & 0777);
+  }
+  // Kernels before 4.7 do not show it.
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+// The mode of a new file or folder in dir; see NewFileMode.
+mode_t NewMode(const std::string& dir, bool folder, bool hiddenFromOthers) {
+  mode_t mode = (folder ? 0777 : 0666) & ~CurrentUmask();
+  struct stat st {};
+  if (stat(dir.c_str(), &st) == 0) {
+    mode |= st.st_mode & (folder ? S_IRWXG : (S_IRGRP | S_IWGRP));
+    if (!(st.st_mode & S_IXOTH)) mode &= ~S_IRWXO;  // others cannot reach it anyway
+    if (folder && (st.st_mode & S_ISGID)) mode |= S_ISGID;
+  }
+  mode &= ~S_IWOTH;
+  if (hiddenFromOthers) mode &= ~S_IRWXO;
+  return mode;
+}
+
+// Opens the regular file at path and nothing else: never through a link at
+// the path itself unless the user named it (follow), a device never opened at
+// all, a named pipe put there meanwhile refused without blocking. With
+// O_CREAT a missing file is made in one step (created then true) and given
+// NewFileMode again on its descriptor, since the umask strips bits at
+// creation. -1 with the cause in error.
+int OpenRegular(const std::string& path, int flags, std::string* error, bool follow = false,
+                bool* created = nullptr) {
+  if (created) *created = false;
+  for (int tries = 0;; ++tries) {
+    struct stat st {};
+    const bool there = (follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0;
+    if (!there && errno != ENOENT) return FailedFd(error, ErrorText(errno));
+    if (there && !S_ISREG(st.st_mode)) return FailedFd(error, FoundText(st.st_mode));
+    const bool make = !there && (flags & O_CREAT);
+    const mode_t mode = make ? NewMode(DirOf(path), false, false) : 0;
+    const int how = make ? (flags | O_EXCL | O_NOFOLLOW)
+                         : ((flags & ~O_CREAT) | (follow ? 0 : O_NOFOLLOW) | O_NONBLOCK);
+    const int fd = open(path.c_str(), how | O_CLOEXEC, mode);
+    if (fd < 0) {
+      // Made or removed by another since the lstat: look again.
+      const int err = errno;
+      if ((flags & O_CREAT) && (err == EEXIST || err == ENOENT) && tries < kStaleRetries) continue;
+      return FailedFd(error, follow ? ErrorText(err) : OpenFailureText(path, err));
+    }
+    if (fstat(fd, &st) != 0) {
+      const int err = errno;
+      CloseQuietly(fd);
+      return FailedFd(error, ErrorText(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+      CloseQuietly(fd);
+      return FailedFd(error, FoundText(st.st_mode));
+    }
+    if ((make && fchmod(fd, mode) != 0) || (!make && fcntl(fd, F_SETFL, flags & O_APPEND) != 0)) {
+      const int err = errno;
+      if (make) unlink(path.c_str());
+      CloseQuietly(fd);
+      return FailedFd(error, ErrorText(err));
+    }
+    if (created) *created = make;
+    return fd;
+  }
+}
+
+// Opens a file as OpenRegular and takes its lock byte, waiting up to the given
+// time (zero: not at all), and makes sure the locked descriptor names the file
+// at the path. -1 with the cause in error on failure; busy true when another
+// holds the lock, and the caller tells so.
+int OpenLocked(const std::string& path, int flags, std::chrono::milliseconds wait,
+               std::string* error, bool& busy, bool* created = nullptr) {
+  busy = false;
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (int stale = 0;;) {
-    const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = OpenRegular(path, flags, error, false, created);
     if (fd < 0) return -1;
     if (!LockByte(fd, F_WRLCK)) {
       const int err = errno;
       CloseQuietly(fd);
-      if (!Busy(err) || std::chrono::steady_clock::now() >= deadline) {
-        errno = Busy(err) ? EAGAIN : err;
+      if (!Busy(err)) return FailedFd(error, ErrorText(err));
+      if (std::chrono::steady_clock::now() >= deadline) {
+        busy = true;
         return -1;
       }
       std::this_thread::sleep_for(kLogLockPoll);
@@ -153,40 +302,48 @@ int OpenLocked(const std::string& path, int flags, std::chrono::milliseconds wai
     // A save renamed a new file over the one we opened; lock that one.
     CloseQuietly(fd);
     if (++stale > kStaleRetries) {
-      errno = EAGAIN;
+      busy = true;
       return -1;
     }
   }
 }
 
 // Writes content to a new file beside path, locks it and renames it over
-// path, so that the new file appears locked. Returns its descriptor once it
-// is in place (synced false when the folder could not be synced), or -1 with
-// the cause in error while the old file is still in place.
+// path, so that the new file appears locked. A regular file left at the
+// temporary's name is a killed save's (only the holder of the path's lock
+// writes it) and is removed; anything else there is refused, never written
+// through nor removed. Returns the new file's descriptor once it is in place
+// (synced false when the folder could not be synced), or -1 with the cause in
+// error while the old file is still in place.
 int RenameOver(const std::string& path, std::string_view content, mode_t mode, bool& synced,
                std::string* error) {
   const std::string temp = path + ".tmp";
-  const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    FailedErrno(error);
-    return -1;
+  struct stat st {};
+  if (lstat(temp.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return FailedFd(error, FoundText(st.st_mode, temp));
+    if (unlink(temp.c_str()) != 0 && errno != ENOENT) return FailedFd(error, ErrorText(errno));
+  } else if (errno != ENOENT) {
+    return FailedFd(error, ErrorText(errno));
   }
-  const bool ok = (mode == 0 || fchmod(fd, mode) == 0) && WriteAll(fd, content) && fsync(fd) == 0 &&
-                  LockByte(fd, F_WRLCK) && rename(temp.c_str(), path.c_str()) == 0;
+  const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return FailedFd(error, OpenFailureText(temp, errno, temp));
+  // Locked before anything else, so that no one takes it for a killed save's.
+  const bool ok = LockByte(fd, F_WRLCK) && fchmod(fd, mode) == 0 && WriteAll(fd, content) &&
+                  fsync(fd) == 0 && rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     FailedErrno(error);
+    if (SameFile(fd, temp)) unlink(temp.c_str());
     CloseQuietly(fd);
-    unlink(temp.c_str());
     return -1;
   }
-  synced = SyncDir(path);
-  if (!synced) FailedErrno(error);
+  synced = SyncDir(path, error);
   return fd;
 }
 
-bool ReadAll(const std::string& path, std::string& content, std::string* error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FailedErrno(error);
+bool ReadAll(const std::string& path, std::string& content, std::string* error,
+             bool follow = false) {
+  const int fd = OpenRegular(path, O_RDONLY, error, follow);
+  if (fd < 0) return false;
   content.clear();
   char buffer[65536];
   for (;;) {
@@ -201,6 +358,22 @@ bool ReadAll(const std::string& path, std::string& content, std::string* error) 
     content.append(buffer, static_cast<std::size_t>(n));
   }
   close(fd);
+  return true;
+}
+
+// Reads size bytes at an offset into text; false with errno on failure. A file
+// shortened meanwhile gives fewer.
+bool ReadAt(int fd, off_t at, std::size_t size, std::string& text) {
+  text.assign(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(fd, text.data() + got, size - got, at + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
   return true;
 }
 
@@ -301,9 +474,18 @@ bool DirExists(const std::string& path) {
 }
 
 bool MakeDir(const std::string& path, std::string* error) {
-  if (mkdir(path.c_str(), 0777) == 0) return true;
-  if (errno == EEXIST && DirExists(path)) return true;
-  return FailedErrno(error);
+  const mode_t mode = NewMode(DirOf(path), true, false);
+  if (mkdir(path.c_str(), mode) != 0) {
+    if (errno == EEXIST && DirExists(path)) return true;
+    return FailedErrno(error);
+  }
+  // Widened through a descriptor, so that a link put in its place meanwhile is
+  // not followed.
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Failed(error, OpenFailureText(path, errno));
+  const int err = fchmod(fd, mode) == 0 ? 0 : errno;
+  CloseQuietly(fd);
+  return err == 0 || Failed(error, ErrorText(err));
 }
 
 bool DeleteFile(const std::string& path, std::string* error) {
@@ -317,11 +499,75 @@ bool RenameFile(const std::string& from, const std::string& to, std::string* err
 }
 
 bool CreateNewFile(const std::string& path, std::string* error, bool ownerOnly) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+  const mode_t mode = ownerOnly ? 0600 : NewMode(DirOf(path), false, false);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return FailedErrno(error);
-  close(fd);
-  return true;
+  const int err = ownerOnly || fchmod(fd, mode) == 0 ? 0 : errno;
+  if (err != 0) unlink(path.c_str());
+  CloseQuietly(fd);
+  return err == 0 || Failed(error, ErrorText(err));
+}
+
+unsigned NewFileMode(const std::string& dir, bool hiddenFromOthers) {
+  return NewMode(dir, false, hiddenFromOthers);
+}
+
+bool HideFromOthers(const std::string& path, std::string* error) {
+  const int fd = OpenRegular(path, O_RDONLY, error);
+  if (fd < 0) return false;
+  struct stat st {};
+  const int err = fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & 07770) == 0 ? 0 : errno;
+  CloseQuietly(fd);
+  return err == 0 || Failed(error, ErrorText(err));
+}
+
+bool ShareWithGroup(const std::string& dir, const std::string& group, std::string* error) {
+  std::vector<char> buffer(1024);
+  ::group entry{};
+  ::group* found = nullptr;
+  int err;
+  while ((err = getgrnam_r(group.c_str(), &entry, buffer.data(), buffer.size(), &found)) ==
+         ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (err != 0) return Failed(error, ErrorText(err));
+  if (!found) return Failed(error, "There is no group named " + group + " on this system.");
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FailedErrno(error);
+  // The group first: a change of group clears set-group-id.
+  err =
+      fchown(fd, static_cast<uid_t>(-1), found->gr_gid) == 0 && fchmod(fd, 02770) == 0 ? 0 : errno;
+  CloseQuietly(fd);
+  return err == 0 || Failed(error, ErrorText(err));
+}
+
+bool LocksReachOtherClients(const std::string& path, std::string* fileSystem) {
+  if (UntrustedFileSystem()) {
+    if (fileSystem) *fileSystem = *UntrustedFileSystem();
+    return false;
+  }
+  struct statfs st {};
+  if (statfs(path.c_str(), &st) != 0) return true;  // nothing to tell; the opens will
+  const char* name = nullptr;
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0x65735546:
+      name = "a FUSE file system (sshfs or the like)";
+      break;
+    case 0x01021997:
+      name = "a 9p file system (a virtual machine's shared folder)";
+      break;
+    case 0x786f4256:
+      name = "a VirtualBox shared folder (vboxsf)";
+      break;
+    default:
+      return true;
+  }
+  if (fileSystem) *fileSystem = name;
+  return false;
+}
+
+void SetFileSystemForTest(std::optional<std::string> untrustedName) {
+  UntrustedFileSystem() = std::move(untrustedName);
 }
 
 std::string CurrentDir() {
@@ -338,9 +584,10 @@ std::string LastErrorText() {
   return ErrorText(errno);
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string* error) {
+bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string* error,
+               Links links) {
   std::string content;
-  if (!ReadAll(path, content, error)) return false;
+  if (!ReadAll(path, content, error, links == Links::Followed)) return false;
   std::string_view rest;
   SplitEnded(content, lines, rest);
   if (!rest.empty()) lines.emplace_back(rest);
@@ -357,8 +604,8 @@ bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines, st
 
 bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
                         std::vector<std::string>& lines, std::string* error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FailedErrno(error);
+  const int fd = OpenRegular(path, O_RDONLY, error);
+  if (fd < 0) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     FailedErrno(error);
@@ -368,22 +615,13 @@ bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
   // One byte more than asked, to see whether the first byte starts a line.
   const auto size = static_cast<std::size_t>(st.st_size);
   const std::size_t from = size > maxBytes ? size - maxBytes - 1 : 0;
-  std::string content(size - from, '\0');
-  std::size_t got = 0;
-  while (got < content.size()) {
-    const ssize_t n =
-        pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(from + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      FailedErrno(error);
-      CloseQuietly(fd);
-      return false;
-    }
-    if (n == 0) break;  // shortened meanwhile
-    got += static_cast<std::size_t>(n);
+  std::string content;
+  if (!ReadAt(fd, static_cast<off_t>(from), size - from, content)) {
+    FailedErrno(error);
+    CloseQuietly(fd);
+    return false;
   }
   close(fd);
-  content.resize(got);
   std::string_view text(content), rest;
   if (from > 0) {
     const std::size_t first = text.find('\n');
@@ -394,30 +632,22 @@ bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view content, std::string* error) {
-  // Writers of one file take turns on its temporary file.
-  const std::string temp = path + ".tmp";
-  const int guard = OpenLocked(temp, O_RDWR | O_CREAT, kLogLockWait);
-  if (guard < 0) {
-    return Failed(error, errno == EAGAIN ? "The file is being written by another workstation."
-                                         : ErrorText(errno));
+  // Writers of one file take turns on its lock byte, as edit locks do.
+  bool busy = false, created = false;
+  const int fd = OpenLocked(path, O_RDWR | O_CREAT, kLogLockWait, error, busy, &created);
+  if (fd < 0) {
+    return busy ? Failed(error, "The file is being written by another workstation.") : false;
   }
   struct stat old {};
-  const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0;
-  // Written through the locked descriptor itself: renaming it over the path
-  // releases the turn together with the close.
-  const bool ok = ftruncate(guard, 0) == 0 && (mode == 0 || fchmod(guard, mode) == 0) &&
-                  WriteAll(guard, content) && fsync(guard) == 0 &&
-                  rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    FailedErrno(error);
-    unlink(temp.c_str());
-    CloseQuietly(guard);
-    return false;
-  }
-  const bool synced = SyncDir(path);
-  if (!synced) FailedErrno(error);
-  close(guard);
-  return synced;
+  bool synced = false;
+  const int written = fstat(fd, &old) != 0
+                          ? FailedFd(error, ErrorText(errno))
+                          : RenameOver(path, content, old.st_mode & 07777, synced, error);
+  // An empty file made only to take turns on goes again.
+  if (written < 0 && created && SameFile(fd, path)) unlink(path.c_str());
+  CloseQuietly(written);
+  CloseQuietly(fd);
+  return written >= 0 && synced;
 }
 
 bool CopyBytes(const std::string& source, const std::string& target, std::string* error) {
@@ -426,14 +656,48 @@ bool CopyBytes(const std::string& source, const std::string& target, std::string
   return WriteFileAtomic(target, content, error);
 }
 
-std::unique_ptr<EditLock> EditLock::Take(const std::string& path, std::string* error) {
-  const int fd = OpenLocked(path, O_RDWR | O_CREAT, std::chrono::milliseconds(0));
+void RemoveStaleTemporaries(const std::string& dir) {
+  const std::time_t now = std::time(nullptr);
+  const auto endsWith = [](const std::string& name, std::string_view end) {
+    return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
+  for (const std::string& name : ListFiles(dir)) {
+    if (!endsWith(name, ".PR.tmp") && !endsWith(name, ".TEM.tmp")) continue;
+    const std::string path = Join(dir, name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      unlink(path.c_str());  // the link only
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_mtime > now - kFreshTemporarySeconds) continue;
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A living save holds the lock byte of its temporary until it is renamed.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime <= now - kFreshTemporarySeconds &&
+        LockByte(fd, F_WRLCK) && SameFile(fd, path)) {
+      unlink(path.c_str());
+    }
+    CloseQuietly(fd);
+  }
+}
+
+std::unique_ptr<EditLock> EditLock::Take(const std::string& path, std::string* error,
+                                         bool* heldElsewhere) {
+  bool busy = false;
+  const int fd = OpenLocked(path, O_RDWR | O_CREAT, std::chrono::milliseconds(0), error, busy);
+  if (heldElsewhere) *heldElsewhere = busy;
   if (fd < 0) {
-    Failed(error,
-           errno == EAGAIN ? "The file is in use by another workstation." : ErrorText(errno));
+    if (busy) Failed(error, "The file is in use by another workstation.");
     return nullptr;
   }
-  unlink((path + ".tmp").c_str());  // left by a save that was killed
+  // Left by a save that was killed; a link there goes too (unlink never
+  // follows), anything else is left for Replace to refuse.
+  const std::string temp = path + ".tmp";
+  struct stat st {};
+  if (lstat(temp.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+    unlink(temp.c_str());
+  }
   return std::unique_ptr<EditLock>(new EditLock(path, fd));
 }
 
@@ -441,12 +705,36 @@ EditLock::~EditLock() {
   CloseQuietly(fd_);
 }
 
+namespace {
+
+// Whether the descriptor still holds the lock on the file the path names;
+// false with the cause otherwise.
+bool StillHeld(int fd, const std::string& path, std::string* cause) {
+  struct stat held {
+  }, named{};
+  if (fd < 0) return Failed(cause, "The lock on the file was lost.");
+  if (fstat(fd, &held) != 0 || lstat(path.c_str(), &named) != 0) {
+    return Failed(cause, "The lock on the file was lost: " + ErrorText(errno));
+  }
+  if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    return Failed(cause, "The lock on the file was lost: another file was put in its place.");
+  }
+  // Taking a lock one already holds succeeds; it fails when the lock was lost
+  // (EIO on a network share) and someone else took it.
+  if (!LockByte(fd, F_WRLCK)) {
+    return Failed(cause, "The lock on the file was lost: " + ErrorText(errno));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool EditLock::Replace(std::string_view content, std::string* error) {
-  if (!Valid()) return Failed(error, "The lock on the file was lost.");
+  if (!StillHeld(fd_, path_, error)) return false;
   struct stat old {};
-  const mode_t mode = fstat(fd_, &old) == 0 ? (old.st_mode & 07777) : 0;
+  if (fstat(fd_, &old) != 0) return FailedErrno(error);
   bool synced = false;
-  const int fd = RenameOver(path_, content, mode, synced, error);
+  const int fd = RenameOver(path_, content, old.st_mode & 07777, synced, error);
   if (fd < 0) return false;
   CloseQuietly(fd_);
   fd_ = fd;
@@ -454,25 +742,54 @@ bool EditLock::Replace(std::string_view content, std::string* error) {
 }
 
 bool EditLock::Valid() const {
-  // Taking a lock one already holds succeeds; it fails when the lock was lost
-  // (EIO on a network share) and someone else took it.
-  return fd_ >= 0 && SameFile(fd_, path_) && LockByte(fd_, F_WRLCK);
+  return StillHeld(fd_, path_, nullptr);
 }
 
 namespace {
 
-// Appends text of whole lines to a shared log in one write under its lock
-// byte, synced; a write cut short is taken back, since a part of a line would
-// spoil the log for every reader.
-bool AppendEnded(const std::string& path, std::string_view whole, std::string* error) {
-  const int fd = OpenLocked(path, O_WRONLY | O_APPEND | O_CREAT,
-                            std::chrono::duration_cast<std::chrono::milliseconds>(kLogLockWait));
+// Opens a shared log (made with NewFileMode when missing) and takes its lock
+// byte, waiting a few seconds at most. A last line without its end was left
+// by a writer killed mid-write (no living writer holds the lock meanwhile)
+// and is cut off, so the next line starts a line of its own; only the last
+// byte is read unless it is not a line end. -1 with the cause in error;
+// otherwise end is where the log now ends.
+int OpenLog(const std::string& path, off_t& end, std::string* error) {
+  bool busy = false;
+  const int fd =
+      OpenLocked(path, O_RDWR | O_APPEND | O_CREAT,
+                 std::chrono::duration_cast<std::chrono::milliseconds>(kLogLockWait), error, busy);
   if (fd < 0) {
-    return Failed(error,
-                  errno == EAGAIN ? "The log is in use by another workstation." : ErrorText(errno));
+    return busy ? FailedFd(error, "The log is in use by another workstation.") : -1;
   }
-  const off_t end = lseek(fd, 0, SEEK_END);
-  int err = end < 0 ? errno : 0;
+  const auto fail = [&](int err) {
+    LockByte(fd, F_UNLCK);
+    CloseQuietly(fd);
+    return FailedFd(error, ErrorText(err));
+  };
+  end = lseek(fd, 0, SEEK_END);
+  if (end < 0) return fail(errno);
+  if (end == 0) return fd;
+  std::string back;
+  if (!ReadAt(fd, end - 1, 1, back)) return fail(errno);
+  if (back == "\n") return fd;
+  off_t keep = 0;
+  constexpr off_t kChunk = 4096;
+  for (off_t at = end - 1; at > 0 && keep == 0; at -= kChunk) {
+    const off_t from = std::max<off_t>(0, at - kChunk);
+    if (!ReadAt(fd, from, static_cast<std::size_t>(at - from), back)) return fail(errno);
+    const std::size_t lf = back.rfind('\n');
+    if (lf != std::string::npos) keep = from + static_cast<off_t>(lf) + 1;
+  }
+  if (ftruncate(fd, keep) != 0) return fail(errno);
+  end = keep;
+  return fd;
+}
+
+// Appends text of whole lines at the end of a log opened by OpenLog in one
+// write, synced, and lets the log go; a write cut short is taken back, since a
+// part of a line would spoil the log for every reader.
+bool AppendAndClose(int fd, off_t end, std::string_view whole, std::string* error) {
+  int err = 0;
   std::size_t written = 0;
   while (err == 0 && written < whole.size()) {
     const ssize_t n = write(fd, whole.data() + written, whole.size() - written);
@@ -484,7 +801,7 @@ bool AppendEnded(const std::string& path, std::string_view whole, std::string* e
   }
   // A line that cannot be synced is taken back too: a failed append appends
   // nothing, so the caller may append it again.
-  if (err == 0 && fdatasync(fd) != 0) err = errno;
+  if (err == 0 && !whole.empty() && fdatasync(fd) != 0) err = errno;
   const bool ok = err == 0;
   if (!ok) {
     const bool undone = written == 0 || ftruncate(fd, end) == 0;
@@ -493,6 +810,12 @@ bool AppendEnded(const std::string& path, std::string_view whole, std::string* e
   LockByte(fd, F_UNLCK);
   CloseQuietly(fd);
   return ok;
+}
+
+bool AppendEnded(const std::string& path, std::string_view whole, std::string* error) {
+  off_t end = 0;
+  const int fd = OpenLog(path, end, error);
+  return fd >= 0 && AppendAndClose(fd, end, whole, error);
 }
 
 bool HasLineBreak(std::string_view line) {
@@ -519,6 +842,36 @@ bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
   return whole.empty() || AppendEnded(path, whole, error);
 }
 
+bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& lines,
+                     std::string* error) {
+  for (const std::string& line : lines) {
+    if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
+  }
+  if (lines.empty()) return true;
+  off_t end = 0;
+  const int fd = OpenLog(path, end, error);
+  if (fd < 0) return false;
+  // Read through the locked descriptor, so no line comes in between.
+  std::string content;
+  if (!ReadAt(fd, 0, static_cast<std::size_t>(end), content)) {
+    FailedErrno(error);
+    LockByte(fd, F_UNLCK);
+    CloseQuietly(fd);
+    return false;
+  }
+  std::vector<std::string> held;
+  std::string_view rest;
+  SplitEnded(content, held, rest);
+  std::set<std::string_view> there(held.begin(), held.end());
+  std::string whole;
+  for (const std::string& line : lines) {
+    if (!there.insert(line).second) continue;
+    whole += line;
+    whole += "\r\n";
+  }
+  return AppendAndClose(fd, end, whole, error);
+}
+
 std::vector<std::string> ListFiles(const std::string& dir) {
   std::vector<std::string> names;
   DIR* d = opendir(dir.c_str());
@@ -537,11 +890,8 @@ bool MakeOwnerOnly(const std::string& path, std::string* error) {
 }
 
 std::unique_ptr<InUseMark> InUseMark::Take(const std::string& path, std::string* error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    FailedErrno(error);
-    return nullptr;
-  }
+  const int fd = OpenRegular(path, O_RDONLY, error);
+  if (fd < 0) return nullptr;
   if (!LockByte(fd, F_RDLCK, kInUseByte)) {
     FailedErrno(error);
     CloseQuietly(fd);
@@ -555,7 +905,7 @@ InUseMark::~InUseMark() {
 }
 
 bool RemoveIfUnused(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = OpenRegular(path, O_RDWR, nullptr);
   if (fd < 0) return false;
   // A write lock is refused while any living process holds its read lock.
   const bool unused = LockByte(fd, F_WRLCK, kInUseByte) && SameFile(fd, path);

@@ -4,6 +4,14 @@
 //
 // Text is UTF-8 everywhere. Files are written with CR LF line ends; reading
 // accepts CR LF and LF.
+//
+// Everyone of a team may write the shared folder, so no one may redirect the
+// program through it: the files opened here are opened only when their name
+// holds a regular file itself, never through a symbolic link at that name and
+// never a folder, device, named pipe or socket put in its place (the cause
+// says what was found). Folders on the way (the home, a project folder) may
+// be links. Files and folders made here take their group permissions from the
+// folder they are made in, as in a shared repository.
 #pragma once
 
 #include <cstdint>
@@ -44,17 +52,42 @@ enum class PathKind { Missing, File, Folder, Other, Unreachable };
 PathKind KindOf(const std::string& path, std::string* cause = nullptr);
 bool FileExists(const std::string& path);  // a file, not a directory
 bool DirExists(const std::string& path);
-bool MakeDir(const std::string& path, std::string* error = nullptr);  // true when it exists
+// Makes a folder, with the mode of NewFileMode's rule (from 0777, the group's
+// execute bit too) and set-group-id when its parent has it, so the group
+// carries on. true when it exists.
+bool MakeDir(const std::string& path, std::string* error = nullptr);
 bool DeleteFile(const std::string& path, std::string* error = nullptr);
 // Puts a file in another's place in one step, replacing it.
 bool RenameFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 // Creates an empty file only when nothing has that name yet, in one step, so
 // two processes never both claim one name; ownerOnly makes it the user's own
-// (mode 0600), otherwise it follows the umask. false with the cause in error
-// when the name is taken or the file cannot be made.
+// (mode 0600), otherwise it gets NewFileMode. false with the cause in error
+// when the name is taken (a link too) or the file cannot be made.
 bool CreateNewFile(const std::string& path, std::string* error = nullptr, bool ownerOnly = false);
 // Makes a file readable and writable by its owner only.
 bool MakeOwnerOnly(const std::string& path, std::string* error = nullptr);
+
+// The mode of a new file in dir, whatever the umask: what the umask leaves of
+// 0666, plus the group read and write bits dir has; never writable by others,
+// and nothing for others when they may not enter dir, or with hiddenFromOthers.
+unsigned NewFileMode(const std::string& dir, bool hiddenFromOthers = false);
+// Takes every permission from others, without following a link at path.
+// false with the cause in error.
+bool HideFromOthers(const std::string& path, std::string* error = nullptr);
+// Gives a folder to the named group, for every member to read and write, with
+// set-group-id so that what is made in it stays the group's, and nothing for
+// others (mode 02770). false with the cause in error (a group of that name
+// unknown, or the folder not the user's).
+bool ShareWithGroup(const std::string& dir, const std::string& group, std::string* error = nullptr);
+
+// Whether the locks taken on files under path reach the other workstations
+// that use the folder: false on file systems that keep byte-range locks on
+// the one client (FUSE, as sshfs or rclone, 9p, VirtualBox shared folders),
+// with a name for the file system in fileSystem. true for local disks, NFS,
+// SMB and whatever cannot be told. A test may name an untrusted file system
+// (nullopt removes the override).
+bool LocksReachOtherClients(const std::string& path, std::string* fileSystem = nullptr);
+void SetFileSystemForTest(std::optional<std::string> untrustedName);
 // The names of the entries of a folder, "." and ".." left out; empty when it
 // cannot be read.
 std::vector<std::string> ListFiles(const std::string& dir);
@@ -88,10 +121,13 @@ std::string CurrentDir();
 // The description of the last error number, as the user reads it.
 std::string LastErrorText();
 
+// Whether a file is read through a symbolic link at its name: only one the
+// user named outside the shared folder (Edit > Paste File) is.
+enum class Links { Refused, Followed };
 // Reads a text file as lines without their line ends (CR LF or LF). false when
-// it cannot be opened or read, with the cause in error.
+// it cannot be opened or read, or is no regular file, with the cause in error.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines,
-               std::string* error = nullptr);
+               std::string* error = nullptr, Links links = Links::Refused);
 // The same for a file other workstations append to: a last line without its
 // line end is a write still under way and is left out.
 bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines,
@@ -102,16 +138,24 @@ bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
                         std::vector<std::string>& lines, std::string* error = nullptr);
 
 // Writes a whole text file so that a crash at any moment leaves either the old
-// or the new content: a temporary file beside it (path + ".tmp"), synced,
-// renamed over the old one, the directory synced. Writers of one file from
-// several workstations take turns. false with the cause in error. Not for a
-// file under an EditLock (use Replace) nor for database files.
+// or the new content: a temporary file beside it (path + ".tmp"), made new,
+// synced, renamed over the old one, the directory synced. Writers of one file
+// from several workstations take turns on the file's lock byte, as EditLock.
+// A file that did not exist gets NewFileMode, a replaced one keeps its mode.
+// false with the cause in error. Not for a file under an EditLock (use
+// Replace) nor for database files.
 bool WriteFileAtomic(const std::string& path, std::string_view content,
                      std::string* error = nullptr);
 
 // Copies a file byte for byte, replacing the target as WriteFileAtomic does.
 // Never for a database file that may be open (store::CopyDatabase).
 bool CopyBytes(const std::string& source, const std::string& target, std::string* error = nullptr);
+
+// Removes from dir the temporaries of report texts and templates (names ending
+// ".PR.tmp" or ".TEM.tmp") that no living save writes: each writer holds the
+// lock byte of its temporary from its creation to its rename, and one changed
+// in the last seconds is left alone. A link of such a name is removed itself.
+void RemoveStaleTemporaries(const std::string& dir);
 
 // The edit lock of a file: the file held open for reading and writing with an
 // open-file-description lock on a byte far beyond its text, so readers are
@@ -120,18 +164,23 @@ bool CopyBytes(const std::string& source, const std::string& target, std::string
 // process.
 class EditLock {
  public:
-  // Takes the lock, creating an empty file when there is none. nullptr with the
-  // cause in error when the file is locked elsewhere or cannot be opened.
-  static std::unique_ptr<EditLock> Take(const std::string& path, std::string* error = nullptr);
+  // Takes the lock, creating an empty file (NewFileMode) when there is none,
+  // and removes the temporary file a killed save left. nullptr with the cause
+  // in error when the file is locked elsewhere (heldElsewhere then true) or
+  // cannot be opened (heldElsewhere false and the system's reason).
+  static std::unique_ptr<EditLock> Take(const std::string& path, std::string* error = nullptr,
+                                        bool* heldElsewhere = nullptr);
   ~EditLock();
   EditLock(const EditLock&) = delete;
   EditLock& operator=(const EditLock&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Rewrites the locked file whole (as WriteFileAtomic) and keeps holding the
-  // lock on the new file, so no other workstation can slip in between. On
-  // false the old content is still in place and still locked, unless only the
-  // folder sync failed (the cause in error): then the new one is.
+  // Rewrites the locked file whole (as WriteFileAtomic, keeping its mode) and
+  // keeps holding the lock on the new file, so no other workstation can slip
+  // in between. A regular file left at the temporary's name is removed first;
+  // anything else there refuses the rewrite. On false the old content is
+  // still in place and still locked, unless only the folder sync failed (the
+  // cause in error): then the new one is.
   bool Replace(std::string_view content, std::string* error = nullptr);
   // Still holding the lock on the file that the path names.
   bool Valid() const;
@@ -144,10 +193,17 @@ class EditLock {
 
 // Appends one line (its CR LF added here) to a log shared by workstations: the
 // lock byte taken (waiting a few seconds at most), one write at the end, synced.
+// A last line without its end, left by a writer that was killed, is cut off
+// first, so the new line starts a line of its own. A new log gets NewFileMode.
 bool AppendLine(const std::string& path, std::string_view line, std::string* error = nullptr);
 // Appends many lines the same way in one write, so they stay together and
 // other workstations wait once; nothing is written when one holds a line break.
 bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
                  std::string* error = nullptr);
+// The same for lines that may be in the log already (a save done again): under
+// the lock, appends only those the log does not hold as a whole line, each
+// once. true when afterwards every line is in the log.
+bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& lines,
+                     std::string* error = nullptr);
 
 }  // namespace fs

@@ -4,10 +4,11 @@
 // quoted.
 //
 // Every connection: journal_mode DELETE (WAL needs shared memory, which a
-// network share does not give), synchronous FULL, no memory mapping and a busy
-// timeout of 20 s. Every write is one BEGIN IMMEDIATE transaction, so a
-// transaction that counts and then inserts holds the write lock from its first
-// read and never meets SQLITE_BUSY half-way.
+// network share does not give), synchronous FULL, no memory mapping, a busy
+// timeout of 20 s and no link followed on the way to the file (SQLite opens
+// its journal without following one either). Every write is one BEGIN
+// IMMEDIATE transaction, so a transaction that counts and then inserts holds
+// the write lock from its first read and never meets SQLITE_BUSY half-way.
 //
 // The cursor. An order is an index (its column, then rowid, so equal keys keep
 // insertion order) or insertion order alone (rowid). The cursor keeps:
@@ -46,6 +47,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace store {
@@ -91,20 +93,81 @@ bool SameName(std::string_view a, std::string_view b) {
   return text::Lower(a) == text::Lower(b);
 }
 
-// The sentence the user reads for a result code of SQLite.
-std::string Describe(sqlite3* db, int rc) {
-  switch (rc & 0xFF) {
+std::string WithCause(std::string what, int err) {
+  if (err != 0) what += " (" + std::string(std::strerror(err)) + ")";
+  return what + ".";
+}
+
+// What failed, by the extended code of an I/O error, which is all there is to
+// tell when the system gave no error number.
+const char* FailedOperation(int code) {
+  switch (code) {
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+      return "The file cannot be read";
+    case SQLITE_IOERR_WRITE:
+      return "The file cannot be written";
+    case SQLITE_IOERR_FSYNC:
+      return "The file cannot be synced to disk";
+    case SQLITE_IOERR_DIR_FSYNC:
+      return "The folder cannot be synced to disk";
+    case SQLITE_IOERR_TRUNCATE:
+      return "The file cannot be truncated";
+    case SQLITE_IOERR_FSTAT:
+      return "The file's size cannot be read";
+    case SQLITE_IOERR_LOCK:
+    case SQLITE_IOERR_RDLOCK:
+    case SQLITE_IOERR_CHECKRESERVEDLOCK:
+      return "The file cannot be locked";
+    case SQLITE_IOERR_UNLOCK:
+      return "The file cannot be unlocked";
+    case SQLITE_IOERR_DELETE:
+    case SQLITE_IOERR_DELETE_NOENT:
+      return "Its journal cannot be deleted";
+    case SQLITE_IOERR_ACCESS:
+      return "Its journal cannot be looked for";
+    case SQLITE_IOERR_CLOSE:
+      return "The file cannot be closed";
+    default:
+      return "The file cannot be read or written";
+  }
+}
+
+// The sentence the user reads for a result code of SQLite and the system's
+// error number; message is SQLite's own for a code without a sentence here.
+std::string Describe(int code, int err, std::string message) {
+  if (err == ENOSPC || (code & 0xFF) == SQLITE_FULL) return "The disk is full.";
+  switch (code) {
+    case SQLITE_READONLY_ROLLBACK:
+      return "The file was left half-written and can be repaired only by a workstation that may "
+             "write it.";
+    case SQLITE_READONLY_DBMOVED:
+      return "The file was moved or deleted while it was open.";
+    case SQLITE_READONLY_DIRECTORY:
+      // The journal could not be made beside the file, which the code means
+      // was refused.
+      return WithCause("The folder cannot be written", err != 0 ? err : EACCES);
+    case SQLITE_CANTOPEN_SYMLINK:
+      return "It is reached through a symbolic link; links inside a shared folder are not "
+             "followed.";
+    case SQLITE_CANTOPEN_ISDIR:
+      return "A folder was found in its place.";
+    case SQLITE_IOERR_NOMEM:
+      return "There is not enough memory.";
+    default:
+      break;
+  }
+  switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return "The database is locked by another workstation.";
-    case SQLITE_FULL:
-      return "The disk is full.";
     case SQLITE_READONLY:
-      if (rc == SQLITE_READONLY_ROLLBACK) {
-        return "The file was left half-written and can be repaired only by a workstation that may "
-               "write it.";
-      }
-      return "The file is read-only.";
+    case SQLITE_CANTOPEN:
+      // A file system mounted read-only refuses the journal beside the file.
+      if (err == EROFS) return WithCause("The folder cannot be written", err);
+      return WithCause(
+          (code & 0xFF) == SQLITE_READONLY ? "The file is read-only" : "The file cannot be opened",
+          err);
     case SQLITE_NOTADB:
       return "The file is not a database.";
     case SQLITE_CORRUPT:
@@ -114,62 +177,116 @@ std::string Describe(sqlite3* db, int rc) {
     case SQLITE_PERM:
     case SQLITE_AUTH:
       return "Permission denied.";
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR: {
-      const int err = db ? sqlite3_system_errno(db) : 0;
-      std::string what = (rc & 0xFF) == SQLITE_CANTOPEN ? "The file cannot be opened"
-                                                        : "The file cannot be read or written";
-      if (err == ENOSPC) return "The disk is full.";
-      if (err != 0) what += " (" + std::string(std::strerror(err)) + ")";
-      return what + ".";
-    }
+    case SQLITE_IOERR:
+      return WithCause(FailedOperation(code), err);
     default:
       break;
   }
-  std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (!message.empty()) {
     message[0] = text::Upper(message.substr(0, 1))[0];
-    if (message.back() != '.') message += '.';
+    if (message.back() == '.') message.pop_back();
   }
-  return message;
+  return WithCause(std::move(message), err);
 }
 
-enum class FileKind { Missing, Unreachable, Regular, Directory, Other };
+enum class FileKind {
+  Missing,
+  Unreachable,
+  Regular,
+  Directory,
+  Link,
+  Device,
+  Fifo,
+  Other,  // a socket
+};
 
-// Missing only when nothing has the name: a folder on the way that may not be
-// searched, or a loop of links, is told as what it is (errno says which).
+// What has the name itself, a link never followed. Missing only when nothing
+// has it: a folder on the way that may not be searched, or a loop of links on
+// the way, is told as what it is (errno says which).
 FileKind KindOf(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0)
+  if (lstat(path.c_str(), &st) != 0)
     return errno == ENOENT ? FileKind::Missing : FileKind::Unreachable;
   if (S_ISREG(st.st_mode)) return FileKind::Regular;
   if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+  if (S_ISLNK(st.st_mode)) return FileKind::Link;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::Device;
+  if (S_ISFIFO(st.st_mode)) return FileKind::Fifo;
   return FileKind::Other;
 }
 
-// SQLite makes a new database file with mode 0644 whatever the umask, so a
-// second member of a sharing group could not write it: a missing file is
-// made first, as any other file (0666 less the umask). Its journal takes the
-// same mode.
-void CreateFollowingUmask(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) ::close(fd);
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
-// Fails unless the path names an existing plain file.
-void RequireFile(const std::string& path) {
+std::string JournalOf(const std::string& path) {
+  return path + "-journal";
+}
+
+// The system's reason why the folder of a file takes no new file (the
+// journal), or 0 when it does.
+int FolderWriteError(const std::string& path) {
+  return faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// A link at the journal's name would take the journal's writes elsewhere;
+// SQLite refuses to open it, but tells only that the file cannot be opened.
+bool JournalIsALink(const std::string& path) {
+  struct stat st {};
+  return lstat(JournalOf(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+Error LinkedJournal(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return Error(path, "A symbolic link was found in place of its journal " +
+                         JournalOf(path.substr(slash == std::string::npos ? 0 : slash + 1)) +
+                         "; links inside a shared folder are not followed.");
+}
+
+// Makes a missing database file, with the mode of a new file of its folder:
+// SQLite would make it 0644 whatever the umask and the folder, so a second
+// member of a sharing group could not write it. Its journal takes the same
+// mode. Made 0600 and widened, so no other user has it before its mode.
+void CreateWithFolderMode(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // there already, or the open tells why
+  const bool moded = fchmod(fd, static_cast<mode_t>(fs::NewFileMode(FolderOf(path)))) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (!moded) {
+    ::unlink(path.c_str());
+    throw Error(path, WithCause("The new file cannot be given its mode", err));
+  }
+}
+
+// Fails unless the path names nothing (when allowed) or a plain file, and
+// unless its journal's name is free of a link.
+void RequireFile(const std::string& path, bool mayBeMissing = false) {
   switch (KindOf(path)) {
     case FileKind::Missing:
+      if (mayBeMissing) break;
       throw Error(path, "The file does not exist.");
     case FileKind::Unreachable:
-      throw Error(path, "The file cannot be reached (" + std::string(std::strerror(errno)) + ").");
+      throw Error(path, WithCause("The file cannot be reached", errno));
     case FileKind::Directory:
-      throw Error(path, "The path names a folder, not a file.");
+      throw Error(path, "A folder was found in its place.");
+    case FileKind::Link:
+      throw Error(path,
+                  "A symbolic link was found in its place; links inside a shared folder are not "
+                  "followed.");
+    case FileKind::Device:
+      throw Error(path, "A device was found in its place.");
+    case FileKind::Fifo:
+      throw Error(path, "A named pipe was found in its place.");
     case FileKind::Other:
-      throw Error(path, "The path does not name a plain file.");
+      throw Error(path, "A socket was found in its place.");
     case FileKind::Regular:
       break;
   }
+  if (JournalIsALink(path)) throw LinkedJournal(path);
 }
 
 // One open connection with the settings every connection of the program uses.
@@ -179,21 +296,30 @@ namespace detail {
 
 class Connection {
  public:
-  Connection(std::string path, bool readOnly, bool create) : path_(std::move(path)) {
+  Connection(std::string path, bool readOnly, bool create)
+      : path_(std::move(path)), readOnly_(readOnly) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create) {
       flags |= SQLITE_OPEN_CREATE;
-      CreateFollowingUmask(path_);
+      CreateWithFolderMode(path_);
     }
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                                   flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
-      const std::string why = Describe(db_, rc);
+      if (db_) sqlite3_extended_result_codes(db_, 1);
+      const std::string why = Why(db_ ? sqlite3_extended_errcode(db_) : rc);
       sqlite3_close(db_);
       db_ = nullptr;
       throw Error(path_, why);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // The file SQLite opened a moment ago, to know it again by.
+    struct stat st {};
+    if (lstat(path_.c_str(), &st) == 0) {
+      device_ = st.st_dev;
+      inode_ = st.st_ino;
+    }
   }
   ~Connection() { Close(); }
   void Close() {
@@ -205,8 +331,82 @@ class Connection {
 
   sqlite3* db() const { return db_; }
   const std::string& path() const { return path_; }
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
 
-  [[noreturn]] void Fail(int rc) const { throw Error(path_, Describe(db_, rc)); }
+  // Inside Source::Read, which a write on this connection may not break into.
+  bool reading = false;
+  // Inside a write of one of the connection's tables: a write of another of
+  // its tables joins it, so one transaction covers them all.
+  bool writing = false;
+
+  // The cause of a failure with an extended result code. SQLite keeps the
+  // system's error number only for CANTOPEN and IOERR: for another code the
+  // number left is an older failure's. A writer's failure to make or remove
+  // the journal is its folder's when the folder takes no new file.
+  std::string Why(int rc) const {
+    const int primary = rc & 0xFF;
+    const int err = db_ && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
+                        ? sqlite3_system_errno(db_)
+                        : 0;
+    if (JournalIsALink(path_)) return LinkedJournal(path_).description;
+    const bool journalsFault = (primary == SQLITE_READONLY && rc != SQLITE_READONLY_ROLLBACK &&
+                                rc != SQLITE_READONLY_DBMOVED) ||
+                               (primary == SQLITE_CANTOPEN && rc != SQLITE_CANTOPEN_SYMLINK &&
+                                rc != SQLITE_CANTOPEN_ISDIR) ||
+                               rc == SQLITE_IOERR_DELETE;
+    if (!readOnly_ && journalsFault) {
+      const int folderErr = FolderWriteError(path_);
+      if (folderErr == ENOENT || folderErr == ENOTDIR) return "Its folder does not exist.";
+      if (folderErr != 0) return Describe(SQLITE_READONLY_DIRECTORY, folderErr, "");
+    }
+    return Describe(rc, err, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+  }
+
+  [[noreturn]] void Fail(int rc) const { throw Error(path_, Why(rc)); }
+
+  // A failure of a call on the file handle itself, which leaves no error in
+  // the connection: err is the system's, taken at once.
+  [[noreturn]] void FailOnFile(int rc, int err) const {
+    if (JournalIsALink(path_)) throw LinkedJournal(path_);
+    throw Error(path_, Describe(rc, err, sqlite3_errstr(rc)));
+  }
+
+  // SQLite's own handle on the database file: a second descriptor of the file
+  // would drop the process's locks on it when it closed.
+  sqlite3_file* File() const {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods) {
+      throw Error(path_, "The file cannot be read.");
+    }
+    return file;
+  }
+
+  // The change counter in the database header (4 bytes, big-endian, at 24);
+  // 0 in a file that holds nothing yet.
+  std::uint32_t ChangeCounter() const {
+    sqlite3_file* file = File();
+    unsigned char bytes[4] = {};
+    const int rc = file->pMethods->xRead(file, bytes, sizeof bytes, 24);
+    if (rc == SQLITE_IOERR_SHORT_READ) return 0;  // the missing bytes read as zeros
+    if (rc != SQLITE_OK) FailOnFile(rc, errno);
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+  }
+
+  // False once the file held open is not the one at the path: SQLite notices
+  // a deleted file or one of another inode; the device is compared here too,
+  // and a link put in its place is no longer the file.
+  bool StillAtPath() const {
+    int moved = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) {
+      return false;
+    }
+    struct stat st {};
+    return lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_ &&
+           st.st_ino == inode_;
+  }
 
   // Runs SQL without parameters (names quoted by the caller), ignoring rows.
   void Exec(const std::string& sql) const {
@@ -246,7 +446,10 @@ class Connection {
 
  private:
   std::string path_;
+  bool readOnly_;
   sqlite3* db_ = nullptr;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 }  // namespace detail
@@ -260,7 +463,7 @@ using detail::Connection;
 // would fail. A journal of a writer still at work is left to it.
 void RecoverStoppedWrite(const std::string& path) {
   struct stat st {};
-  if (stat((path + "-journal").c_str(), &st) != 0 || st.st_size == 0) return;
+  if (lstat(JournalOf(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
   try {
     Connection c(path, false, false);
     c.Exec("SELECT count(*) FROM sqlite_master");
@@ -290,6 +493,8 @@ std::string ColumnSql(const Column& column) {
       return Quote(column.name) + " REAL";
     case Type::Text:
       return Quote(column.name) + " TEXT COLLATE NOCASE";
+    case Type::Memo:
+      return Quote(column.name) + " TEXT";
   }
   return Quote(column.name);
 }
@@ -301,8 +506,13 @@ std::string IndexSql(const TableDef& def, const Index& index) {
 
 void CheckIndexDef(const TableDef& def, const Index& index) {
   if (!IsIdentifier(index.name)) throw Error("", "The index name " + index.name + " is not valid.");
-  if (def.ColumnIndex(index.column) < 0) {
+  const int column = def.ColumnIndex(index.column);
+  if (column < 0) {
     throw Error("", "The index " + index.name + " names the unknown column " + index.column + ".");
+  }
+  if (def.columns[static_cast<std::size_t>(column)].type == Type::Memo) {
+    throw Error("", "The index " + index.name + " is on the memo column " + index.column +
+                        ", which cannot be a key.");
   }
 }
 
@@ -319,6 +529,9 @@ void CheckDef(const TableDef& def) {
     }
     if (column.type == Type::Text && column.width <= 0) {
       throw Error("", "The text column " + column.name + " has no width.");
+    }
+    if (column.type == Type::Memo && column.width != 0) {
+      throw Error("", "The memo column " + column.name + " has a width.");
     }
   }
   for (const Index& index : def.indexes) CheckIndexDef(def, index);
@@ -547,7 +760,11 @@ class FilterCompiler {
   const Column& ColumnOf(const std::string& name) const {
     const int i = def_.ColumnIndex(name);
     if (i < 0) throw Error("", "The table " + def_.name + " has no column " + name + ".");
-    return def_.columns[static_cast<std::size_t>(i)];
+    const Column& column = def_.columns[static_cast<std::size_t>(i)];
+    if (column.type == Type::Memo) {
+      throw Error("", "The memo column " + column.name + " cannot be filtered on.");
+    }
+    return column;
   }
 
   static const Value& NumberFor(const Column& column, const Value& v) {
@@ -609,9 +826,6 @@ struct Table::Impl {
     static auto& all = *new std::vector<Impl*>;
     return all;
   }
-  dev_t device = 0;
-  ino_t inode = 0;
-
   std::shared_ptr<Connection> conn;  // a Source's, when opened on one
   TableDef def;
   Access access;
@@ -827,6 +1041,13 @@ struct Table::Impl {
         }
         break;
       }
+      case Type::Memo: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        auto* held = std::get_if<std::string>(&v);
+        if (!held) held = &v.emplace<std::string>();
+        held->assign(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+        break;
+      }
     }
   }
 
@@ -937,6 +1158,9 @@ struct Table::Impl {
         Fail("The value for " + column.name + " must be a number, not text.");
       case Type::Text:
         if (const auto* s = std::get_if<std::string>(&v)) return text::PadRight(*s, column.width);
+        Fail("The value for " + column.name + " must be text, not a number.");
+      case Type::Memo:
+        if (std::holds_alternative<std::string>(v)) return v;
         Fail("The value for " + column.name + " must be text, not a number.");
     }
     return v;
@@ -1055,7 +1279,10 @@ struct Table::Impl {
 
   void Begin() {
     for (Impl* other : Registry()) {
-      if (other != this && other->device == device && other->inode == inode) other->CloseStepping();
+      if (other != this && other->conn->device() == conn->device() &&
+          other->conn->inode() == conn->inode()) {
+        other->CloseStepping();
+      }
     }
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -1071,12 +1298,30 @@ struct Table::Impl {
     }
   }
 
+  // Closes the stepping reads of the tables on a connection, so that it
+  // holds no lock once a read transaction of its own ends.
+  static void CloseReadsOn(const Connection& c) {
+    for (Impl* t : Registry()) {
+      if (t->conn.get() == &c) t->CloseStepping();
+    }
+  }
+
   template <typename Body>
   void Write(Body&& body) {
     RequireWritable();
     if (inWrite) {
       body();
       return;
+    }
+    if (conn->writing) {
+      CloseStepping();
+      cachedCount = -1;
+      body();
+      return;
+    }
+    if (conn->reading) {
+      Fail("A write of the table " + def.name +
+           " cannot begin inside a read of the same database connection.");
     }
     struct Saved {
       bool bof, eof;
@@ -1088,13 +1333,16 @@ struct Table::Impl {
     CloseStepping();
     Begin();
     inWrite = true;
+    conn->writing = true;
     cachedCount = -1;
     try {
       body();
       inWrite = false;
+      conn->writing = false;
       Finish(true);
     } catch (...) {
       inWrite = false;
+      conn->writing = false;
       Finish(false);
       cachedCount = -1;
       bof = saved.bof;
@@ -1153,12 +1401,8 @@ std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def,
     throw Error(path, e.description);
   }
   const bool readOnly = access == Access::ReadOnly;
-  if (readOnly) {
-    RequireFile(path);
-    RecoverStoppedWrite(path);
-  } else if (KindOf(path) == FileKind::Directory) {
-    throw Error(path, "The path names a folder, not a file.");
-  }
+  RequireFile(path, !readOnly);
+  if (readOnly) RecoverStoppedWrite(path);
   auto conn = std::make_shared<Connection>(path, readOnly, !readOnly);
   if (access == Access::Scratch) {
     conn->Exec("PRAGMA mmap_size=0");
@@ -1173,17 +1417,11 @@ std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def,
 std::unique_ptr<Table> Table::OnConnection(std::shared_ptr<Connection> conn, const TableDef& def,
                                            Access access) {
   const bool readOnly = access == Access::ReadOnly;
-  const std::string path = conn->path();
   auto impl = std::make_unique<Impl>(std::move(conn), def, access);
   Impl& t = *impl;
   t.exists = HasObject(*t.conn, "table", def.name);
   if (t.exists) t.CheckColumns();
   if (!readOnly) t.CreateMissing();
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    t.device = st.st_dev;
-    t.inode = st.st_ino;
-  }
   t.select = "SELECT rowid";
   for (const Column& column : def.columns) t.select += ", " + Quote(column.name);
   t.select += " FROM " + Quote(def.name);
@@ -1472,6 +1710,14 @@ void Table::Write(const std::function<void()>& body) {
   impl_->Write(body);
 }
 
+std::uint32_t Table::ChangeCounter() {
+  return impl_->conn->ChangeCounter();
+}
+
+std::string DescribeFailure(int extendedCode, int systemErrno) {
+  return Describe(extendedCode, systemErrno, sqlite3_errstr(extendedCode));
+}
+
 bool IsDatabase(const std::string& path, std::string* whyNot) {
   try {
     RequireFile(path);
@@ -1523,8 +1769,7 @@ bool KeepsPagesInAWal(const Connection& c) {
 }
 
 // The online backup API, page by page into a new database.
-void CopyThroughPages(const Connection& from, const std::string& source,
-                      const std::string& target) {
+void CopyThroughPages(const Connection& from, const std::string& target) {
   Connection to(target, false, true);
   // The copy is disposable: no journal, no syncs.
   to.Exec("PRAGMA journal_mode=OFF");
@@ -1545,7 +1790,8 @@ void CopyThroughPages(const Connection& from, const std::string& source,
   if (rc != SQLITE_DONE) {
     const bool sourceSide =
         (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
-    throw Error(sourceSide ? source : target, Describe(sourceSide ? from.db() : to.db(), rc));
+    if (sourceSide) from.Fail(rc);
+    to.Fail(rc);
   }
 }
 
@@ -1561,18 +1807,17 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& tar
   }
 }
 
-// The database file byte for byte, read through the connection's own handle:
-// a second descriptor of the file would drop the process's locks on it when
-// it closed.
+// The database file byte for byte, read through the connection's own handle.
+// The target is made anew in one step (a link left at its name was removed
+// before, never followed).
 void CopyFileBytes(const Connection& from, const std::string& target) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(from.db(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-      !file || !file->pMethods) {
-    throw Error(from.path(), "The file cannot be read.");
-  }
+  sqlite3_file* file = from.File();
   sqlite3_int64 size = 0;
-  if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK) from.Fail(rc);
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK) {
+    from.FailOnFile(rc, errno);
+  }
+  const int out =
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (out < 0) throw Error(target, SystemFailure("The file cannot be opened", errno));
   try {
     std::vector<char> buffer(std::size_t{1} << 20);
@@ -1580,7 +1825,7 @@ void CopyFileBytes(const Connection& from, const std::string& target) {
       const int n = static_cast<int>(
           std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
       if (const int rc = file->pMethods->xRead(file, buffer.data(), n, at); rc != SQLITE_OK) {
-        from.Fail(rc);
+        from.FailOnFile(rc, errno);
       }
       WriteAll(out, buffer.data(), static_cast<std::size_t>(n), target);
       at += n;
@@ -1596,39 +1841,56 @@ void CopyFileBytes(const Connection& from, const std::string& target) {
 
 namespace {
 
+// Runs body inside one read transaction of the connection: its first read
+// takes the shared lock (waiting out a writer that is committing) and holds it
+// to the end, so no writer commits meanwhile. Inside a transaction already,
+// body runs in that one.
+template <typename Body>
+void InReadTransaction(const Connection& c, Body&& body) {
+  if (!sqlite3_get_autocommit(c.db())) {
+    body();
+    return;
+  }
+  c.Exec("BEGIN");
+  try {
+    c.Exec("SELECT count(*) FROM sqlite_master");
+    body();
+  } catch (...) {
+    c.TryExec("ROLLBACK");
+    throw;
+  }
+  // Ending a read changes nothing; should COMMIT fail, the lock still goes.
+  if (c.TryExec("COMMIT") != SQLITE_OK) c.TryExec("ROLLBACK");
+}
+
 // Copies the database of an open connection into target, replacing it; the
 // version of the database the copy holds (its data_version inside the copy's
-// read transaction).
+// read transaction). Whatever stands at the target's name is removed, never
+// followed; only a folder there is refused.
 std::int64_t CopyOpenDatabase(const Connection& from, const std::string& target) {
   if (KindOf(target) == FileKind::Directory) {
     throw Error(target, "The path names a folder, not a file.");
   }
-  for (const std::string& stale : {target, target + "-journal"}) {
+  for (const std::string& stale : {target, JournalOf(target)}) {
     if (std::remove(stale.c_str()) != 0 && errno != ENOENT) {
-      throw Error(target,
-                  "The old copy cannot be removed (" + std::string(std::strerror(errno)) + ").");
+      throw Error(target, WithCause("The old copy cannot be removed", errno));
     }
   }
-  // The first read of the transaction takes the shared lock (waiting out a
-  // writer that is committing) and holds it to the end, so no writer commits
-  // while the file is copied.
-  from.Exec("BEGIN");
   std::int64_t version = 0;
-  try {
-    from.Exec("SELECT count(*) FROM sqlite_master");
-    version = DataVersion(from);
-    if (KeepsPagesInAWal(from)) {
-      CopyThroughPages(from, from.path(), target);
-    } else {
-      CopyFileBytes(from, target);
+  InReadTransaction(from, [&] {
+    try {
+      version = DataVersion(from);
+      if (KeepsPagesInAWal(from)) {
+        CopyThroughPages(from, target);
+      } else {
+        CopyFileBytes(from, target);
+      }
+    } catch (...) {
+      // A partial copy is no copy.
+      std::remove(target.c_str());
+      throw;
     }
-  } catch (...) {
-    from.TryExec("ROLLBACK");
-    // A partial copy is no copy.
-    std::remove(target.c_str());
-    throw;
-  }
-  from.TryExec("COMMIT");
+  });
   return version;
 }
 
@@ -1671,6 +1933,40 @@ std::int64_t Source::CopyTo(const std::string& target) {
 
 std::int64_t Source::Version() {
   return DataVersion(*impl_->conn);
+}
+
+bool Source::StillAtPath() {
+  return impl_->conn->StillAtPath();
+}
+
+std::uint32_t Source::ChangeCounter() {
+  return impl_->conn->ChangeCounter();
+}
+
+void Source::Read(const std::function<void()>& body) {
+  Connection& c = *impl_->conn;
+  if (c.reading || !sqlite3_get_autocommit(c.db())) {
+    body();
+    return;
+  }
+  c.reading = true;
+  try {
+    InReadTransaction(c, [&] {
+      // The tables' reads end with the transaction, so the source holds no
+      // lock after it.
+      try {
+        body();
+      } catch (...) {
+        Table::Impl::CloseReadsOn(c);
+        throw;
+      }
+      Table::Impl::CloseReadsOn(c);
+    });
+  } catch (...) {
+    c.reading = false;
+    throw;
+  }
+  c.reading = false;
 }
 
 std::unique_ptr<Table> Source::OpenTable(const TableDef& def) {

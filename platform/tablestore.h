@@ -6,7 +6,12 @@
 // Text columns hold their value blank-padded to the column width, in
 // characters, and compare with the collating comparison (letter case and
 // trailing blanks ignored), in keys and seeks alike. Rows with equal keys keep
-// their insertion order.
+// their insertion order. Memo columns hold text of any length exactly as
+// given; they are never keys and never filtered on.
+//
+// A database file is never reached through a link: a link, folder, device or
+// named pipe at its path (or a link at its journal's) is refused before the
+// file is opened. A new database file gets fs::NewFileMode of its folder.
 //
 // Every failure throws store::Error with the path and a description the user
 // can read; nothing half-written remains after a failed write.
@@ -28,12 +33,18 @@
 
 namespace store {
 
-enum class Type { Int16, Int32, Double, Text };
+enum class Type {
+  Int16,
+  Int32,
+  Double,
+  Text,  // blank-padded to its width
+  Memo,  // any length, stored as given; no width
+};
 
 struct Column {
   std::string name;
   Type type;
-  int width = 0;  // characters, for Text
+  int width = 0;  // characters, for Text; 0 for Memo
 };
 
 struct Index {
@@ -69,8 +80,8 @@ struct Error : std::runtime_error {
 // cursor and CountPassing() pass over the rows that fail it without reading
 // them. Text compares as the cursor reads it, at its column's width, with the
 // collating comparison (letter case and trailing blanks ignored); numbers
-// compare as stored. Build one with the functions below it; the default
-// passes every row.
+// compare as stored; a memo column is refused. Build one with the functions
+// below it; the default passes every row.
 struct Filter {
   enum class Op { AllOf, AnyOf, Equal, NotEqual, AtMost, AtLeast, OneOf };
   Op op = Op::AllOf;
@@ -126,7 +137,7 @@ class Table {
   // The order of the cursor: an index of the table, or "" for insertion order.
   // Keeps the current row. Throws when the index does not exist in the file.
   void SetIndex(std::string_view indexName);
-  // Creates an index of the table (ReadWrite only).
+  // Creates an index of the table (ReadWrite only); never on a memo column.
   void CreateIndex(const Index& index);
 
   // Seek equal on the current index: true and on the first matching row, or
@@ -180,7 +191,8 @@ class Table {
   // columns: they hold the row's values (the other columns are not to be
   // relied on). Throws at BOF or EOF.
   const Row& Peek() const;
-  // Inserts a row; text is padded or cut to its width. The cursor stays where it was.
+  // Inserts a row; text is padded or cut to its width, a memo stored as given.
+  // The cursor stays where it was.
   void Insert(const Row& row);
   void Update(const Row& row);  // replaces the current row
   void Delete();                // removes the current row; the next one becomes current
@@ -188,8 +200,19 @@ class Table {
   // Runs body as one write transaction (BEGIN IMMEDIATE), waiting for other
   // writers up to the busy timeout and retrying; commits, or rolls back and
   // rethrows when body throws. Reads inside body see the table as locked for
-  // the write, so counting and inserting are one step.
+  // the write, so counting and inserting are one step. Inside a write of
+  // another table on the same connection (a Source's), body joins that
+  // transaction. Refused inside a Source::Read on the table's own connection.
   void Write(const std::function<void()>& body);
+
+  // The file's change counter, which every committed write transaction that
+  // changed something raises by one. Inside Write it is the counter of the
+  // last committed state, as no other writer can commit meanwhile: the value
+  // before this transaction commits (the program's transactions stay far
+  // below the page cache, which would otherwise spill to the file early).
+  // Outside a transaction it is what the file holds at that moment. Read
+  // through the connection's own handle on the file.
+  std::uint32_t ChangeCounter();
 
  private:
   friend class Source;
@@ -221,6 +244,9 @@ struct Field {
       : name(columnName), type(Type::Double), member(m) {}
   constexpr Field(const char* columnName, std::string Record::*m, int columnWidth)
       : name(columnName), type(Type::Text), width(columnWidth), member(m) {}
+  // A text without a width is a memo.
+  constexpr Field(const char* columnName, std::string Record::*m)
+      : name(columnName), type(Type::Memo), member(m) {}
 
   const char* name;
   Type type;
@@ -276,7 +302,8 @@ TableDef DefineTable(std::string tableName, const std::array<Field<Record>, N>& 
   return def;
 }
 
-// The row of a record, text blank-padded and cut to the column widths.
+// The row of a record, text blank-padded and cut to the column widths, memos
+// as they are.
 template <typename Record, std::size_t N>
 Row RowOf(const std::array<Field<Record>, N>& fields, const Record& record) {
   Row row;
@@ -286,7 +313,11 @@ Row RowOf(const std::array<Field<Record>, N>& fields, const Record& record) {
         [&](auto member) {
           const auto& value = record.*member;
           if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
-            row.values.emplace_back(text::PadRight(value, f.width));
+            if (f.type == Type::Memo) {
+              row.values.emplace_back(value);
+            } else {
+              row.values.emplace_back(text::PadRight(value, f.width));
+            }
           } else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>) {
             row.values.emplace_back(value);
           } else {
@@ -348,6 +379,11 @@ constexpr std::size_t FieldIndex(const std::array<Field<Record>, N>& fields,
 // True when the file exists and is a readable database of the store.
 bool IsDatabase(const std::string& path, std::string* whyNot = nullptr);
 
+// The description of a failure of the database engine by its extended result
+// code and the system's error number (0 when there is none), as an Error
+// carries it when nothing more is known of the file and its folder.
+std::string DescribeFailure(int extendedCode, int systemErrno);
+
 // Copies a whole database, consistent even while other processes write it:
 // the file is read under the database's shared lock (so no writer can commit
 // meanwhile) through SQLite's own handle on it, which makes the copy as quick
@@ -375,6 +411,21 @@ class Source {
   // what it commits does not change Version(), so a writer can tell whether
   // anybody else has committed since its copy, asked inside its write.
   std::unique_ptr<Table> OpenTable(const TableDef& def);
+
+  // False when the file held open is no longer the one at the path: deleted,
+  // or another file (or a link) put in its place.
+  bool StillAtPath();
+  // The file's change counter, as Table::ChangeCounter tells it; inside Read
+  // that of the state the read sees.
+  std::uint32_t ChangeCounter();
+  // Runs body inside one read transaction on this connection: its first read
+  // takes the shared lock (waiting out a committing writer up to the busy
+  // timeout) and holds it to the end, so the counter, the version and the
+  // rows of the tables opened here all belong to one committed state, which
+  // no writer can change meanwhile. Rolls back and rethrows when body throws.
+  // Inside a transaction of this connection already, body simply runs in it.
+  // A Table::Write on this connection inside body is refused.
+  void Read(const std::function<void()>& body);
 
  private:
   struct Impl;

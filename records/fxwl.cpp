@@ -10,37 +10,48 @@
 // with CR LF line ends. It is rewritten whole through the edit lock, so a
 // reader or a crash sees the old texts or the new ones, never a mixture.
 //
-// The save (WriteReport) writes a report's row, its texts and its log line,
-// in this order:
-//   1. In one write transaction of the shared database, so that no other
+// The save (WriteReport) writes a report's row, its texts and its log line
+// so that each report is at every moment wholly as before or wholly as saved:
+//   1. One write transaction of the shared database, so that no other
 //      workstation writes between the steps:
-//      a. a new report is numbered;
-//      b. a new report's text file is written whole;
-//      c. the log line is appended;
-//      d. the row is inserted or updated, and the transaction commits.
-//   2. An existing report's text file is replaced whole, under its edit lock.
-//   3. This workstation's local copy takes the row too when nobody else has
-//      committed since it was made (asked inside the write of step 1), and so
-//      stays equal to the shared database; otherwise it is made anew.
-// What a crash (kill -9) at any moment leaves:
-//   - before 1d commits: at most a log line for a save that did not commit,
-//     and for a new report a text file under a number no row holds yet (the
-//     next new report takes the number and writes its own texts over it);
-//   - between 1d and 2: an existing report's previous texts with its new row.
-//   A crash never leaves a committed row without its whole text file or its
-//   log line.
-// A log that cannot take the line (busy beyond a few seconds, a folder that
-// refuses writes) does not hold up the save: the row and the texts are saved,
-// the user is told plainly that the line is missing, and Save again adds it.
-// A failure of steps 1 and 2 is told once with its cause and undoes nothing;
-// the user stays in the edit with every text, and Save again repeats what may
-// be repeated (the row written, the texts replaced) and skips what may not: a
-// new report is numbered once and the log line appended once. Step 3 is this
-// workstation's own business: its failure is told, the save stands, and the
-// old copy serves until the next refresh.
+//      a. a new report is numbered: the count of rows plus one, or the
+//         number after the highest when a lost row left that one taken;
+//      b. the row is inserted or updated;
+//      c. the pending record is written beside it: the texts, and the log
+//         lines still owed (an earlier record's, then this save's line);
+//      d. the change goes into the change sequence; the transaction commits.
+//   2. With the report's edit lock (a new report's is taken now) the pending
+//      record is completed: a text file of the new number left by no stored
+//      report is moved aside; the text file is replaced whole; the lines the
+//      log lacks are appended; the record is removed (in a write that adds a
+//      change too).
+//   3. This workstation's local copy takes the changed rows (the copy's own
+//      rule, records/fxwl2.cpp).
+// Invariants:
+//   - no log line is written and no new text file made before the row it
+//     belongs to has committed;
+//   - a committed row whose texts or line are not yet written keeps its
+//     pending record, and View and the printouts read the texts from it;
+//   - whoever next meets a pending record whose report's edit lock is free
+//     completes it: this save's Save again, any workstation's refresh, a
+//     start-up. Completing is repeatable: the texts are written whole again
+//     and a line the log already holds is not appended twice.
+// So a crash (kill -9) at any moment leaves, once any workstation has run
+// again, each report wholly as before (nothing committed) or wholly as saved
+// with exactly one log line, and no pending record.
+// A failure in step 1 is told once with its cause and undoes nothing; the
+// user stays in the edit with every text, and Save again repeats it (a new
+// report is numbered once). A failure in step 2 (a log busy beyond a few
+// seconds, a folder that refuses writes) is told, the row stands with its
+// pending record, and Save again writes the row and texts again and owes the
+// log this save's line once. Step 3 is this workstation's own business: its
+// failure is told, the save stands, and the next refresh copies.
 #include "records/fxwl.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -51,6 +62,7 @@
 #include "platform/text.h"
 #include "records/fxwl2.h"
 #include "records/global.h"
+#include "records/pending.h"
 #include "records/util.h"
 #include "screens/editwin.h"
 #include "screens/pr.h"
@@ -130,76 +142,82 @@ namespace {
 // The save under way, kept across a failed attempt so that Save again does
 // what is missing and repeats nothing.
 struct SaveProgress {
-  int numbered = 0;        // the number the new report's committed row holds
-  int logged = 0;          // the report whose log line this save has appended
-  std::string logFailure;  // why the last attempt could not append it
+  int numbered = 0;           // the number the new report's committed row holds
+  bool lineRecorded = false;  // this save's log line is committed with its pending record
 };
 SaveProgress Saving;
 
-// A step of the save that failed, told by WriteReport once it is over.
-struct StepFailure {
-  std::string what, path, cause;
-};
+constexpr auto kNewLockWait = std::chrono::seconds(5);
+constexpr auto kNewLockPoll = std::chrono::milliseconds(20);
 
-std::string LogPath() {
-  return fs::Join(ProjectDirOf(CurrentProject), "transact.log");
-}
-
-// Writes the texts of a report whole; the cause when it fails. A report's own
-// lock is used while held, else the file is locked for the write.
-bool ReplaceTexts(int number, std::string& cause) {
-  const std::string path = ReportTextPath(number);
-  const std::string content = FormatReportTexts(ReportTexts);
-  if (ReportLock && ReportLock->Path() == path) return ReportLock->Replace(content, &cause);
-  auto lock = fs::EditLock::Take(path, &cause);
-  return lock && lock->Replace(content, &cause);
-}
-
-std::string TextsFailure(int number) {
-  return "The texts of problem report " + NumberText(number) + " could not be saved to file ";
-}
-
-// The number of a new report: the count of rows plus one, counted inside the
-// write that inserts it.
-std::int16_t NextNumber(store::Table& shared) {
-  const long count = shared.RecordCount();
-  if (count >= kMaxReports) {
-    throw store::Error(shared.Path(), "The project already holds " + std::to_string(kMaxReports) +
-                                          " problem reports, the most it can hold.");
-  }
-  return static_cast<std::int16_t>(count + 1);
-}
-
-// Steps 1a to 1d of the save, inside the shared table's write transaction.
-void WriteRow(store::Table& shared, PrRecord& record, bool insert) {
+// Steps 1a to 1d of the save, inside the shared database's write
+// transaction. true when this save's line is the only one its pending record
+// holds.
+bool WriteRow(ProjectTables& t, PrRecord& record, bool insert, const std::string& texts) {
   if (insert) {
-    record.Number = NextNumber(shared);
-    std::string cause;
-    if (!ReplaceTexts(record.Number, cause)) {
-      throw StepFailure{TextsFailure(record.Number), ReportTextPath(record.Number), cause};
-    }
-  } else if (!shared.Seek(std::int64_t{record.Number})) {
-    throw store::Error(shared.Path(), "The report is not in the file.");
-  }
-  // A log that cannot take the line (busy too long, a folder that refuses
-  // writes) does not hold up the save: it is told once the save stands.
-  Saving.logFailure.clear();
-  if (Saving.logged != record.Number) {
-    const std::string line = LogLine(record.Number, CurrentAction, CurrentUser, fs::Now());
-    if (fs::AppendLine(LogPath(), line, &Saving.logFailure)) {
-      Saving.logged = record.Number;
-    } else if (Saving.logFailure.empty()) {
-      Saving.logFailure = "The line could not be written.";
-    }
-  }
-  if (insert) {
-    shared.Insert(RowOf(record));
+    record.Number = NextNumber(*t.reports);
+    t.reports->Insert(RowOf(record));
+  } else if (!t.reports->Seek(std::int64_t{record.Number})) {
+    throw store::Error(t.reports->Path(), "The report is not in the file.");
   } else {
-    shared.Update(RowOf(record));
+    t.reports->Update(RowOf(record));
   }
+  std::optional<std::string> line;
+  if (!Saving.lineRecorded) line = LogLine(record.Number, CurrentAction, CurrentUser, fs::Now());
+  const bool onlyThisLine = RecordPending(t, record.Number, CurrentAction, texts, line);
+  RecordChange(t, record.Number);
+  return onlyThisLine;
+}
+
+// The lock a new report's completion writes its text file under. Another
+// workstation's refresh may hold it for a moment, completing the record
+// itself; the record is then gone when the lock comes free.
+std::unique_ptr<fs::EditLock> TakeNewReportLock(int number, std::string& cause) {
+  const auto deadline = std::chrono::steady_clock::now() + kNewLockWait;
+  for (;;) {
+    bool elsewhere = false;
+    auto lock = fs::EditLock::Take(ReportTextPath(number), &cause, &elsewhere);
+    if (lock || !elsewhere || std::chrono::steady_clock::now() >= deadline) return lock;
+    std::this_thread::sleep_for(kNewLockPoll);
+  }
+}
+
+// Step 2 of the save, under the report's own lock or, for a new report, the
+// lock taken for it.
+std::optional<SaveFailure> CompleteSave(ProjectTables& t, int number, bool onlyThisLine) {
+  if (ReportLock && ReportLock->Path() == ReportTextPath(number)) {
+    return CompletePending(t, ReportLock, number, onlyThisLine);
+  }
+  std::string cause;
+  std::unique_ptr<fs::EditLock> lock = TakeNewReportLock(number, cause);
+  if (!lock) return SaveFailure{TextsSaveFailure(number), ReportTextPath(number), cause};
+  return CompletePending(t, lock, number, onlyThisLine);
 }
 
 }  // namespace
+
+std::int16_t NextNumber(store::Table& shared) {
+  const long count = shared.RecordCount();
+  const auto full = [&](const std::string& why) {
+    return store::Error(shared.Path(), why + "The project already holds " +
+                                           std::to_string(kMaxReports) +
+                                           " problem reports, the most it can hold.");
+  };
+  if (count >= kMaxReports) throw full("");
+  const std::int16_t next = static_cast<std::int16_t>(count + 1);
+  shared.SetIndex("IdxNumber");
+  if (!shared.Seek(std::int64_t{next})) return next;
+  // A row was lost (the table is damaged or was edited by hand): the count
+  // no longer gives a free number, so the number after the highest is used.
+  shared.MoveLast();
+  const long highest = shared.Read().Int(0);
+  if (highest >= kMaxReports) {
+    throw full("The table PR_Data is damaged: it holds " + std::to_string(count) +
+               " reports, but number " + NumberText(next) + " is taken and no number after " +
+               NumberText(static_cast<int>(highest)) + " is free. ");
+  }
+  return static_cast<std::int16_t>(highest + 1);
+}
 
 void InsertNewReport(store::Table& shared, PrRecord& record) {
   record.Number = NextNumber(shared);
@@ -211,38 +229,31 @@ bool WriteReport() {
   const bool insert = originate && Saving.numbered == 0;
   PrRecord record = ProblemRecord;
   if (originate && !insert) record.Number = static_cast<std::int16_t>(Saving.numbered);
-  bool copyCurrent = false;  // the local copy held all the shared database did before the save
+  const std::string texts = FormatReportTexts(ReportTexts);
+  std::optional<ProjectTables> shared;
+  bool onlyThisLine = false;
   try {
-    SharedReports shared = OpenSharedReports();
-    shared.table->SetIndex("IdxNumber");
-    shared.table->Write([&] {
-      copyCurrent = NobodyElseCommitted(shared);
-      WriteRow(*shared.table, record, insert);
-    });
+    shared = OpenSharedProjectTables();
+    shared->reports->SetIndex("IdxNumber");
+    shared->reports->Write([&] { onlyThisLine = WriteRow(*shared, record, insert, texts); });
   } catch (const store::Error& e) {
     const std::string which =
         insert ? "The new problem report" : "Problem report " + NumberText(record.Number);
-    ShowFileError(which + " could not be saved to file ", ProjectDbPath, e.description);
-    return false;
-  } catch (const StepFailure& f) {
-    ShowFileError(f.what, f.path, f.cause);
+    ShowFileError(which + " could not be saved to file ", e.path.empty() ? ProjectDbPath : e.path,
+                  e.description);
     return false;
   }
   if (insert) Saving.numbered = record.Number;
+  Saving.lineRecorded = true;
   ProblemRecord.Number = record.Number;
-  // Nobody else wrote since the copy: the copy takes the row and stays equal
-  // to the shared database, so no copy of the whole file is needed.
-  const bool copyKept = copyCurrent && SaveRowInLocalCopy(record);
-  if (!insert && !WriteReportTexts()) return false;
-  if (!copyKept) RemakeLocalCopyAfterSave();
-  if (!Saving.logFailure.empty()) {
-    // The save stands; Save again adds the missing line.
-    ShowFileError("Problem report " + NumberText(record.Number) +
-                      " was saved, but its line is missing from the transaction log. Save "
-                      "again to add it. File ",
-                  LogPath(), Saving.logFailure);
+  const std::optional<SaveFailure> failure = CompleteSave(*shared, record.Number, onlyThisLine);
+  shared.reset();
+  BringLocalCopyUpToDate();
+  if (failure) {
+    ShowFileError(failure->what, failure->path, failure->cause);
     return false;
   }
+  // A copy that could not be brought up to date was told; the save stands.
   return true;
 }
 
@@ -581,14 +592,22 @@ std::string LogLine(int number, Action action, const std::string& user, const fs
 bool AppendLogLine() {
   std::string error;
   const std::string line = LogLine(ProblemRecord.Number, CurrentAction, CurrentUser, fs::Now());
-  if (fs::AppendLine(LogPath(), line, &error)) return true;
+  if (fs::AppendLine(TransactionLogPath(), line, &error)) return true;
   ShowFileError("The change was saved, but it could not be added to the transaction log ",
-                LogPath(), error);
+                TransactionLogPath(), error);
   return false;
 }
 
 std::string ReportTextPath(int number) {
   return fs::Join(ProjectDirOf(CurrentProject), NumberText(number) + ".PR");
+}
+
+std::string TransactionLogPath() {
+  return fs::Join(ProjectDirOf(CurrentProject), "transact.log");
+}
+
+std::string TextsSaveFailure(int number) {
+  return "The texts of problem report " + NumberText(number) + " could not be saved to file ";
 }
 
 std::string FormatReportTexts(const ReportTextSet& texts) {
@@ -628,8 +647,13 @@ ReportTextSet ParseReportTexts(const std::vector<std::string>& lines) {
 
 void ReadReportTexts() {
   ReportTexts = {};
-  const std::string path = ReportTextPath(ProblemRecord.Number);
   std::vector<std::string> lines;
+  // A save whose texts are not in the file yet has them in its pending record.
+  if (PendingTextLines(ProblemRecord.Number, lines)) {
+    ReportTexts = ParseReportTexts(lines);
+    return;
+  }
+  const std::string path = ReportTextPath(ProblemRecord.Number);
   std::string error;
   if (!fs::ReadLines(path, lines, &error)) {
     ShowFileError("Can't open file ", path, error, ui::Buttons::Ok, "");
@@ -639,9 +663,15 @@ void ReadReportTexts() {
 }
 
 bool WriteReportTexts() {
+  const std::string path = ReportTextPath(ProblemRecord.Number);
+  const std::string content = FormatReportTexts(ReportTexts);
   std::string cause;
-  if (ReplaceTexts(ProblemRecord.Number, cause)) return true;
-  ShowFileError(TextsFailure(ProblemRecord.Number), ReportTextPath(ProblemRecord.Number), cause);
+  if (ReportLock && ReportLock->Path() == path) {
+    if (ReportLock->Replace(content, &cause)) return true;
+  } else if (auto lock = fs::EditLock::Take(path, &cause); lock && lock->Replace(content, &cause)) {
+    return true;
+  }
+  ShowFileError(TextsSaveFailure(ProblemRecord.Number), path, cause);
   return false;
 }
 

@@ -107,15 +107,20 @@ void LoadCurrentReport();
 
 // Saves ProblemRecord and ReportTexts (the order and rule of a save stand in
 // records/fxwl.cpp): an originate not yet numbered inserts a new report with
-// the next number; every other save, and Save again after an originate that
-// numbered its report, updates that report's row. false after the failure has
-// been told; Save again completes what is missing.
+// the next free number; every other save, and Save again after an originate
+// that numbered its report, updates that report's row. false after the
+// failure has been told; Save again completes what is missing.
 bool WriteReport();
 // Forgets the progress of the save under way, as each edit ends.
 void ForgetSaveProgress();
 // Inserts a record as a new report of an open shared table, numbering it.
-// Throws store::Error when the project is full.
+// Throws store::Error when the project is full or its numbers are damaged.
 void InsertNewReport(store::Table& shared, PrRecord& record);
+// The number a new report gets inside the write that inserts it: the count
+// of rows plus one, which is free while no row was lost; else the number
+// after the highest. Throws store::Error, naming the damage, when none is
+// left.
+std::int16_t NextNumber(store::Table& shared);
 
 // Moves the report between ProblemRecord and the data form: each field shows
 // its column as the form shows it (dates dd-mmm-yy, hours in four characters,
@@ -151,6 +156,10 @@ std::string LogLine(int number, Action action, const std::string& user, const fs
 
 // The text file of a report: the project directory, the number, ".PR".
 std::string ReportTextPath(int number);
+// The current project's transaction log.
+std::string TransactionLogPath();
+// What a failure to write a report's texts is told as, before the file.
+std::string TextsSaveFailure(int number);
 // The file's content for a set of texts, and the texts read back from lines.
 std::string FormatReportTexts(const ReportTextSet& texts);
 ReportTextSet ParseReportTexts(const std::vector<std::string>& lines);

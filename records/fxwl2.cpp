@@ -2,11 +2,27 @@
 // the text window.
 //
 // The local copy is private to this workstation and disposable: it is made
-// anew from the shared database when the list opens, before each command and
-// after each save, and deleted at Exit.
+// from the shared database when the list opens and brought up to date before
+// each command and after each save, and deleted at Exit.
+//
+// Bringing it up to date costs what changed. Every save commits, with its
+// row, a change row: its place in the change sequence and the database's
+// change counter before that commit. The copy remembers the counter and the
+// last sequence number it holds. A refresh reads, in one read of the shared
+// database, the counter now and the change rows after the copy's; when they
+// run on without a gap, counter by counter up to the counter now, every
+// commit since the copy was a save, and the copy takes just the rows of the
+// numbers they name (report rows, pending records, change rows). Otherwise
+// (a writer that keeps no sequence, such as a setup dialog or a tool, a
+// restore, a damaged table, a copy older than the kept changes) the copy is
+// made whole. A database replaced under the workstation (another file at its
+// path) is opened anew and copied whole.
 #include "records/fxwl2.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -43,7 +59,17 @@ std::string PreparedFrom;
 std::unique_ptr<store::Source> Shared;
 std::string CopiedFrom;
 std::int64_t CopiedVersion = 0;
+std::uint32_t CopiedCounter = 0;  // the shared database's change counter the copy holds
+std::int32_t CopiedSeq = 0;       // the last change row the copy holds
 bool CopyIsCurrent();
+
+// The copy's own pending records and change rows, beside the report table.
+std::unique_ptr<store::Table> PendingCopy, ChangesCopy;
+
+// Why the current project is read-only; empty while it may be written. The
+// folder it was decided for, so the list opening again asks nothing.
+std::string ReadOnly;
+std::string LocksCheckedFor;
 
 // The signal-time removal slots of the copy and the file a new copy is made
 // in.
@@ -107,6 +133,17 @@ std::string FreshCopyPath() {
   return LocalCopyPath + ".new";
 }
 
+// Makes the pending records and change rows in a shared database that has
+// none yet, so that copies hold them from the start. A database that may not
+// be written keeps without: its copies are then always made whole.
+void EnsureSharedTables() {
+  try {
+    Shared->OpenTable(PendingTable());
+    Shared->OpenTable(ChangesTable());
+  } catch (const store::Error&) {
+  }
+}
+
 // Copies the shared database into a fresh file, puts it in the copy's place
 // and opens the report table on it. On failure the file that failed and the
 // cause; the old copy then stays as it was.
@@ -121,7 +158,10 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
   CopiedFrom.clear();
   std::int64_t version = 0;
   try {
-    if (!Shared || Shared->Path() != source) Shared = store::Source::Open(source);
+    if (!Shared || Shared->Path() != source || !Shared->StillAtPath()) {
+      Shared = store::Source::Open(source);
+    }
+    EnsureSharedTables();
     version = Shared->CopyTo(fresh);
   } catch (const store::Error& e) {
     Shared.reset();
@@ -137,17 +177,26 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
     return false;
   }
   LocalCopyMark = fs::InUseMark::Take(LocalCopyPath);
-  CopiedFrom = source;
-  CopiedVersion = version;
   try {
     ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::Scratch);
+    // Read before the copy's other tables are opened (which may add them): a
+    // copy holds the shared database's change counter as it was copied.
+    const std::uint32_t counter = ReportTable->ChangeCounter();
     ReportTable->SetIndex(ReportOrder);
+    PendingCopy = store::Table::Open(LocalCopyPath, PendingTable(), store::Access::Scratch);
+    ChangesCopy = store::Table::Open(LocalCopyPath, ChangesTable(), store::Access::Scratch);
+    CopiedSeq = LastChange(*ChangesCopy);
+    CopiedCounter = counter;
   } catch (const store::Error& e) {
     ReportTable.reset();
+    PendingCopy.reset();
+    ChangesCopy.reset();
     failedPath = LocalCopyPath;
     cause = e.description;
     return false;
   }
+  CopiedFrom = source;
+  CopiedVersion = version;
   return true;
 }
 
@@ -174,6 +223,8 @@ void RemakeLocalCopy() {
   }
 }
 
+namespace {
+
 bool RemakeLocalCopyAfterSave() {
   std::string path, cause;
   if (TryRemakeLocalCopy(ProjectDbPath, path, cause)) return true;
@@ -184,37 +235,183 @@ bool RemakeLocalCopyAfterSave() {
   return false;
 }
 
-SharedReports OpenSharedReports() {
-  SharedReports shared;
-  if (ReportTable && Shared && CopiedFrom == ProjectDbPath) {
-    shared.table = Shared->OpenTable(PrDataTable());
-    shared.onCopySource = true;
-  } else {
-    shared.table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
+// What a refresh reads of the shared database: the counter now, the change
+// rows after the copy's, and the rows and pending records of their numbers.
+struct SharedChanges {
+  std::uint32_t counter = 0;
+  std::int64_t version = 0;
+  bool told = true;  // the change rows name every commit since the copy
+  std::vector<ChangeRow> changes;
+  std::vector<std::pair<int, std::optional<store::Row>>> reports;
+  std::vector<std::pair<int, std::optional<PendingRow>>> pending;
+};
+
+void ReadSharedChanges(ProjectTables& t, SharedChanges& read) {
+  read.counter = Shared->ChangeCounter();
+  read.version = Shared->Version();
+  if (read.counter == CopiedCounter) return;
+  t.changes->SetIndex("IdxChangeSeq");
+  t.changes->SetFilter(store::AtLeast("Seq", std::int64_t{CopiedSeq + 1}));
+  std::uint32_t expected = CopiedCounter;
+  std::int32_t seq = CopiedSeq;
+  for (t.changes->MoveFirst(); !t.changes->AtEOF(); t.changes->MoveNext()) {
+    ChangeRow change;
+    store::ReadRow(kChangeColumns, t.changes->Read(), change);
+    if (change.Seq != seq + 1 || static_cast<std::uint32_t>(change.Counter) != expected) {
+      read.told = false;
+      return;
+    }
+    seq = change.Seq;
+    ++expected;
+    read.changes.push_back(change);
   }
-  return shared;
+  read.told = expected == read.counter;
+  if (!read.told) return;
+  std::set<int> numbers;
+  for (const ChangeRow& change : read.changes) numbers.insert(change.Number);
+  t.reports->SetIndex("IdxNumber");
+  for (const int number : numbers) {
+    std::optional<store::Row> row;
+    if (t.reports->Seek(std::int64_t{number})) row = t.reports->Read();
+    read.reports.emplace_back(number, std::move(row));
+    read.pending.emplace_back(number, FindPending(*t.pending, number));
+  }
 }
 
-bool NobodyElseCommitted(const SharedReports& shared) {
-  return shared.onCopySource && CopyIsCurrent();
-}
-
-bool SaveRowInLocalCopy(const PrRecord& saved) {
-  try {
-    ReportTable->SetIndex("IdxNumber");
-    ReportTable->Write([&] {
-      if (ReportTable->Seek(std::int64_t{saved.Number})) {
-        ReportTable->Update(RowOf(saved));
-      } else {
-        ReportTable->Insert(RowOf(saved));
+void ApplyToCopy(const SharedChanges& read) {
+  ReportTable->SetIndex("IdxNumber");
+  ReportTable->Write([&] {
+    for (const auto& [number, row] : read.reports) {
+      if (ReportTable->Seek(std::int64_t{number})) {
+        if (row) {
+          ReportTable->Update(*row);
+        } else {
+          ReportTable->Delete();
+        }
+      } else if (row) {
+        ReportTable->Insert(*row);
       }
-    });
-    ReportTable->SetIndex(ReportOrder);
-    return true;
-  } catch (const store::Error&) {
-    CopiedFrom.clear();  // the next refresh copies
+    }
+  });
+  ReportTable->SetIndex(ReportOrder);
+  PendingCopy->Write([&] {
+    for (const auto& [number, record] : read.pending) {
+      const bool held = FindPending(*PendingCopy, number).has_value();
+      if (record && held) {
+        PendingCopy->Update(store::RowOf(kPendingColumns, *record));
+      } else if (record) {
+        PendingCopy->Insert(store::RowOf(kPendingColumns, *record));
+      } else if (held) {
+        PendingCopy->Delete();
+      }
+    }
+  });
+  ChangesCopy->Write([&] {
+    for (const ChangeRow& change : read.changes) {
+      ChangesCopy->Insert(store::RowOf(kChangeColumns, change));
+    }
+    // The same oldest rows go as in the shared database.
+    ChangesCopy->SetFilter(
+        store::AtMost("Seq", std::int64_t{read.changes.back().Seq - kKeptChanges}));
+    for (ChangesCopy->MoveFirst(); !ChangesCopy->AtEOF();) ChangesCopy->Delete();
+    ChangesCopy->SetFilter({});
+  });
+}
+
+// Brings the copy up to date by the rows the change sequence names; false
+// when it cannot tell them (the copy is then to be made whole).
+bool CatchUpLocalCopy() {
+  if (!ReportTable || !PendingCopy || !ChangesCopy || !Shared || CopiedFrom != ProjectDbPath) {
     return false;
   }
+  SharedChanges read;
+  try {
+    if (!Shared->StillAtPath()) return false;
+    ProjectTables t = OpenSharedProjectTables();
+    Shared->Read([&] { ReadSharedChanges(t, read); });
+  } catch (const store::Error&) {
+    return false;
+  }
+  if (!read.told) return false;
+  if (!read.changes.empty()) {
+    try {
+      ApplyToCopy(read);
+    } catch (const store::Error&) {
+      CopiedFrom.clear();  // half taken: the next refresh copies whole
+      return false;
+    }
+    CopiedSeq = read.changes.back().Seq;
+  }
+  CopiedCounter = read.counter;
+  CopiedVersion = read.version;
+  return true;
+}
+
+// After this workstation's own commits, which the source's version does not
+// show: the copy takes them, or is made whole without a word (a failure
+// leaves the copy marked, and the next refresh copies and tells).
+void FollowOwnCommits() {
+  if (CatchUpLocalCopy()) return;
+  std::string path, cause;
+  TryRemakeLocalCopy(ProjectDbPath, path, cause);
+}
+
+}  // namespace
+
+ProjectTables OpenSharedProjectTables() {
+  std::unique_ptr<store::Source> own;
+  store::Source* source = Shared.get();
+  if (!ReportTable || !Shared || CopiedFrom != ProjectDbPath) {
+    own = store::Source::Open(ProjectDbPath);
+    source = own.get();
+  }
+  // The tables keep the connection open after the source goes.
+  return ProjectTables{source->OpenTable(PrDataTable()), source->OpenTable(PendingTable()),
+                       source->OpenTable(ChangesTable())};
+}
+
+bool BringLocalCopyUpToDate() {
+  return CatchUpLocalCopy() || RemakeLocalCopyAfterSave();
+}
+
+bool PendingTextLines(int number, std::vector<std::string>& lines) {
+  if (!PendingCopy) return false;
+  try {
+    const std::optional<PendingRow> record = FindPending(*PendingCopy, number);
+    if (!record) return false;
+    lines = TextFileLines(record->Texts);
+    return true;
+  } catch (const store::Error&) {
+    return false;
+  }
+}
+
+void CompletePendingSaves() {
+  if (!ReadOnly.empty() || !PendingCopy) return;
+  std::vector<int> numbers;
+  try {
+    PendingCopy->SetIndex("IdxPendingNumber");
+    for (PendingCopy->MoveFirst(); !PendingCopy->AtEOF(); PendingCopy->MoveNext()) {
+      numbers.push_back(static_cast<int>(PendingCopy->Read().Int(0)));
+    }
+  } catch (const store::Error&) {
+    return;
+  }
+  if (numbers.empty()) return;
+  bool completed = false;
+  try {
+    ProjectTables t = OpenSharedProjectTables();
+    for (const int number : numbers) {
+      const std::string path = ReportTextPath(number);
+      if (ReportLock && ReportLock->Path() == path) continue;  // this workstation's own edit
+      std::unique_ptr<fs::EditLock> lock = fs::EditLock::Take(path);
+      if (!lock) continue;  // its saver is still at it, or it waits for a later refresh
+      CompletePending(t, lock, number, false);
+      completed = true;
+    }
+  } catch (const store::Error&) {
+  }
+  if (completed) FollowOwnCommits();
 }
 
 void SetReportOrder(std::string_view indexName) {
@@ -224,6 +421,8 @@ void SetReportOrder(std::string_view indexName) {
 
 void CloseLocalCopy() {
   ReportTable.reset();
+  PendingCopy.reset();
+  ChangesCopy.reset();
   Shared.reset();
   CopiedFrom.clear();
   if (LocalCopyPath.empty()) return;
@@ -241,7 +440,7 @@ namespace {
 bool CopyIsCurrent() {
   if (!ReportTable || !Shared || CopiedFrom != ProjectDbPath) return false;
   try {
-    return Shared->Version() == CopiedVersion;
+    return Shared->Version() == CopiedVersion && Shared->StillAtPath();
   } catch (const store::Error&) {
     return false;  // the copy then tells why
   }
@@ -252,7 +451,8 @@ bool CopyIsCurrent() {
 bool RefreshLocalDatabase() {
   ShowStatus("Refreshing local database");
   const int number = ProblemRecord.Number;
-  if (!CopyIsCurrent()) RemakeLocalCopy();
+  if (!CopyIsCurrent() && !CatchUpLocalCopy()) RemakeLocalCopy();
+  CompletePendingSaves();
   ReportTable->SetIndex("IdxNumber");
   const bool found = ReportTable->Seek(std::int64_t{number});
   if (found) ReadCurrentReport();
@@ -283,10 +483,19 @@ SharedReport CompareWithShared(const PrRecord& seen) {
 }
 
 bool LockReport() {
-  ReportLock = fs::EditLock::Take(ReportTextPath(ProblemRecord.Number));
+  const std::string path = ReportTextPath(ProblemRecord.Number);
+  std::string cause;
+  bool elsewhere = false;
+  ReportLock = fs::EditLock::Take(path, &cause, &elsewhere);
   if (ReportLock) return true;
-  ui::MsgBox("Problem report " + NumberText(ProblemRecord.Number) +
-             " is being modified by another user.");
+  if (elsewhere) {
+    ui::MsgBox("Problem report " + NumberText(ProblemRecord.Number) +
+               " is being modified by another user.");
+  } else {
+    ShowFileError("Problem report " + NumberText(ProblemRecord.Number) +
+                      " cannot be locked for editing in file ",
+                  path, cause);
+  }
   return false;
 }
 
@@ -347,9 +556,37 @@ void MaximizeTextWindow() {
   PlaceTextWindow(0);
 }
 
+void CheckSharedLocks() {
+  const std::string dir = ProjectDirOf(CurrentProject);
+  if (dir == LocksCheckedFor) return;
+  LocksCheckedFor = dir;
+  ReadOnly.clear();
+  std::string fileSystem;
+  if (fs::LocksReachOtherClients(dir, &fileSystem)) return;
+  if (fs::Env("FXWL_TRUST_LOCKS") == std::optional<std::string>("1")) return;
+  ReadOnly = "its folder " + dir + " is on " + fileSystem +
+             ", whose file locks do not reach the other workstations";
+  ui::MsgBox("The project " + CurrentProject + " is open for reading only: " + ReadOnly +
+             ", so two workstations could change one report at once and damage the "
+             "project.\r\nBrowsing, viewing and printing work. Where every workstation shares "
+             "the locks of this folder, the administrator may set FXWL_TRUST_LOCKS=1.");
+}
+
+bool WritesAllowed() {
+  if (ReadOnly.empty()) return true;
+  ui::MsgBox("The project " + CurrentProject + " is open for reading only: " + ReadOnly + ".");
+  return false;
+}
+
+const std::string& ReadOnlyReason() {
+  return ReadOnly;
+}
+
 void ResetLocalCopy() {
   ReleaseReportLock();
   CloseLocalCopy();
+  ReadOnly.clear();
+  LocksCheckedFor.clear();
   PreparedFrom.clear();
   ReportOrder = "IdxNumber";
 }

@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/tablestore.h"
 #include "records/fxwl.h"
+#include "records/pending.h"
 
 // The report table: PR_Data of this workstation's local copy, open while a
 // project is current. The problem list walks it; its current row is the
@@ -30,25 +32,24 @@ void RemakeLocalCopy();
 // copying again. false when it could not be made; RemakeLocalCopy then copies
 // as ever, and tells why when it fails again.
 bool PrepareLocalCopy(const std::string& projectDb);
-// The same after a save, which stands whatever becomes of the copy: a failure
-// is told with the file and its cause, and the old copy serves until the next
-// refresh. false when the copy was not made anew.
-bool RemakeLocalCopyAfterSave();
-// The shared report table a save writes. While the local copy is of the
-// current project it is opened on the connection the copy was made from:
-// then, asked inside the save's write, NobodyElseCommitted tells whether the
-// shared database still holds what the copy holds, so the saved row may go
-// into the copy too instead of a new copy.
-struct SharedReports {
-  std::unique_ptr<store::Table> table;
-  bool onCopySource = false;
-};
-SharedReports OpenSharedReports();
-bool NobodyElseCommitted(const SharedReports& shared);
-// After the save committed the row: written into the local copy as well,
-// which then stays equal to the shared database; false (and the copy marked
-// for making anew at the next refresh or save) when that fails.
-bool SaveRowInLocalCopy(const PrRecord& saved);
+// The tables of the shared project database a save writes, on one
+// connection: the connection the copy was made from while the local copy is
+// of the current project (so a refresh can tell whether anybody else
+// committed since), else a connection of their own. Throws store::Error.
+ProjectTables OpenSharedProjectTables();
+// After a save, which stands whatever becomes of the copy: the copy takes
+// the changed rows, or is made anew; a failure is told with the file and its
+// cause, and the old copy serves until the next refresh. false when the copy
+// was not brought up to date.
+bool BringLocalCopyUpToDate();
+// The texts a save of a report committed but has not yet written to its
+// text file, as the file's lines; false when no save of it is pending.
+bool PendingTextLines(int number, std::vector<std::string>& lines);
+// Completes the saves other workstations committed and left pending (killed,
+// or failed and cancelled), for each report whose edit lock is free; what
+// cannot be completed now waits for the next refresh. Nothing while the
+// project is read-only.
+void CompletePendingSaves();
 
 // The index the report table is walked in; kept when the copy is made anew.
 void SetReportOrder(std::string_view indexName);
@@ -58,7 +59,9 @@ void SetReportOrder(std::string_view indexName);
 // next start in the same folder, unless a living run marks it as its own.
 void CloseLocalCopy();
 
-// Makes the local copy anew and reads the current report again by its
+// Brings the local copy up to date (by the changed rows while the change
+// sequence can tell them, else whole), completes the saves left pending, and
+// reads the current report again by its
 // number, so that a command sees what other workstations saved; the data form
 // shows the report as read. When the number is no longer in the copy (the
 // program deletes no report: the database was restored or damaged) the user
@@ -79,7 +82,9 @@ SharedReport CompareWithShared(const PrRecord& seen);
 extern std::unique_ptr<fs::EditLock> ReportLock;
 // Takes the edit lock of the current report (its text file, made when
 // missing). false after "Problem report NNNN is being modified by another
-// user." when another workstation holds it or the file cannot be opened.
+// user." when another workstation holds it, or after the file and the cause
+// when the file cannot be opened or locked (permissions, a link in its
+// place).
 bool LockReport();
 // A lock is held for the current report.
 bool ReportLocked();
@@ -113,3 +118,15 @@ void MaximizeTextWindow();
 // Releases the lock, closes the copy and forgets its name and the order, as
 // at program start.
 void ResetLocalCopy();
+
+// Whether the current project may be written. At the opening of a project the
+// file system of its folder is asked whether its locks reach the other
+// workstations; where they do not (a FUSE mount such as sshfs), the project
+// is kept read-only, said plainly once, unless FXWL_TRUST_LOCKS is 1 (set by
+// an administrator who knows the locks of that share are shared).
+void CheckSharedLocks();
+// true when the project may be written; otherwise tells why and gives false.
+// Every command that writes asks first.
+bool WritesAllowed();
+// Why the project is read-only; empty when it may be written.
+const std::string& ReadOnlyReason();

@@ -73,8 +73,13 @@ std::string Padded(const std::string& name) {
 
 // The hash of the typed password, or "" when none is typed. A hash that
 // cannot be made is told; nullopt then.
-std::optional<std::string> TypedPasswordHash() {
+std::optional<std::string> TypedPasswordHash(const std::string& name) {
   if (f.txtPassword.Text().empty()) return std::string();
+  if (const std::string weak = PasswordWeakness(name, f.txtPassword.Text()); !weak.empty()) {
+    ui::MsgBox(weak);
+    f.txtPassword.SetFocus();
+    return std::nullopt;
+  }
   std::string hash = password::Hash(f.txtPassword.Text());
   if (hash.empty()) {
     ui::MsgBox("The password cannot be stored: there is not enough memory to protect it.");
@@ -153,7 +158,7 @@ void cmdAdd_Click() {
   const PasswordClearedAtEnd cleared;
   const std::string name = TypedName();
   if (name.empty()) return;
-  const std::optional<std::string> hash = TypedPasswordHash();
+  const std::optional<std::string> hash = TypedPasswordHash(name);
   if (!hash) return;
   long n = 0;
   bool found = false;
@@ -194,7 +199,7 @@ void cmdChange_Click() {
   const PasswordClearedAtEnd cleared;
   const std::string name = TypedName();
   if (name.empty()) return;
-  const std::optional<std::string> hash = TypedPasswordHash();
+  const std::optional<std::string> hash = TypedPasswordHash(name);
   if (!hash) return;
   bool found = false;
   bool ownSetupKept = false;
@@ -342,8 +347,8 @@ void ChangeOwnPassword() {
   std::optional<std::string> fresh = AskSecret("New password:");
   if (!fresh) return;
   SecretWiper freshWiper{*fresh};
-  if (fresh->empty()) {
-    ui::MsgBox("The password must not be empty; it is unchanged.");
+  if (const std::string weak = PasswordWeakness(name, *fresh); !weak.empty()) {
+    ui::MsgBox(weak + " It is unchanged.");
     return;
   }
   std::optional<std::string> again = AskSecret("Repeat the new password:");

@@ -276,6 +276,16 @@ void SetDefaultSetup() {
   WorkflowOptions.WhenToClose = kCloseSeparately;
 }
 
+std::string PasswordWeakness(const std::string& user, const std::string& password) {
+  if (text::Length(password) < kMinPasswordLength) {
+    return "The password must have at least " + std::to_string(kMinPasswordLength) + " characters.";
+  }
+  if (text::CollateEqual(text::Trim(password), text::Trim(user))) {
+    return "The password must not be the user's name.";
+  }
+  return "";
+}
+
 bool IsValidProjectName(const std::string& name) {
   if (name.empty() || name.size() > static_cast<std::size_t>(kProjectNameWidth)) return false;
   if (name.front() == '-') return false;

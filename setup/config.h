@@ -64,3 +64,9 @@ PasswordStored StoreUserPassword(const std::string& name, const std::string& has
 // A project name is a plain directory name: 1 to 8 characters, each a letter,
 // digit, "_" or "-", not starting with "-". Names are kept in capitals.
 bool IsValidProjectName(const std::string& name);
+
+// Why a password may not be set for a user: shorter than kMinPasswordLength
+// characters, or the user's own name (by the collating comparison); "" when
+// it may.
+inline constexpr int kMinPasswordLength = 8;
+std::string PasswordWeakness(const std::string& user, const std::string& password);

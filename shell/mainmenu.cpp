@@ -158,7 +158,7 @@ void menuEditPasteFile_Click() {
   if (!name || name->empty()) return;
   std::vector<std::string> lines;
   std::string error;
-  if (!fs::ReadLines(*name, lines, &error)) {
+  if (!fs::ReadLines(*name, lines, &error, fs::Links::Followed)) {
     ShowFileError("Cannot open file ", *name, error, ui::Buttons::Ok, "");
     return;
   }
@@ -251,14 +251,20 @@ void WireMenus() {
   menus.menuSelect.onClick = menuSelect_Click;
   menus.menuProject.onClick = menuProject_Click;
   menus.menuReport.onClick = ShowReportsDialog;
-  menus.menuSetupUsers.onClick = menuSetupUsers_Click;
-  menus.menuSetupProjects.onClick = [] { ShowSetupProjects(frmSelProj.lstProjects); };
-  menus.menuSetupPriorities.onClick = ShowSetupPriorities;
-  menus.menuSetupProbTypes.onClick = ShowSetupProbTypes;
-  menus.menuSetupDetect.onClick = ShowSetupDetect;
-  menus.menuSetupTemplates.onClick = menuSetupTemplates_Click;
-  menus.menuSetupWorkflow.onClick = ShowSetupWorkflow;
-  menus.menuSetupPassword.onClick = ChangeOwnPassword;
+  // Every setup dialog writes the home; a read-only project says why first.
+  const auto writing = [](void (*dialog)()) {
+    return [dialog] {
+      if (WritesAllowed()) dialog();
+    };
+  };
+  menus.menuSetupUsers.onClick = writing(menuSetupUsers_Click);
+  menus.menuSetupProjects.onClick = writing([] { ShowSetupProjects(frmSelProj.lstProjects); });
+  menus.menuSetupPriorities.onClick = writing(ShowSetupPriorities);
+  menus.menuSetupProbTypes.onClick = writing(ShowSetupProbTypes);
+  menus.menuSetupDetect.onClick = writing(ShowSetupDetect);
+  menus.menuSetupTemplates.onClick = writing(menuSetupTemplates_Click);
+  menus.menuSetupWorkflow.onClick = writing(ShowSetupWorkflow);
+  menus.menuSetupPassword.onClick = writing(ChangeOwnPassword);
   menus.menuAbout.onClick = [] { frmAbout.Show(); };
   menus.menuExit.onClick = ExitProgram;
   menus.menuSave.onClick = SaveReport;
@@ -342,6 +348,8 @@ void ClearDataForm() {
 void ReturnToList() {
   ReleaseReportLock();
   ForgetSaveProgress();
+  // A save left pending by a failure is completed once its lock is free.
+  CompletePendingSaves();
   SetEditMenus(false);
   SetViewMenus(false);
   SetListMenus(true);

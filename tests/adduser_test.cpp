@@ -109,7 +109,7 @@ TEST_F(AddUserTest, AddTrimsTheNameNeedsAPasswordAndStoresOnlyItsHash) {
   Fill("  Carol  ");
   Press("cmdAdd").ExpectBox("A new user needs a password: type it in the Password field.");
   script.Then([] { EXPECT_EQ(frmAddUser.txtSelectedUsers.Text(), "1"); });
-  Fill("  Carol  ", "pw-carol");
+  Fill("  Carol  ", "pass-carol");
   script.Click("frmAddUser", "chkAssign");
   Press("cmdAdd").Then([this] {
     EXPECT_EQ(Items(frmAddUser.lstUsers),
@@ -121,7 +121,7 @@ TEST_F(AddUserTest, AddTrimsTheNameNeedsAPasswordAndStoresOnlyItsHash) {
     EXPECT_TRUE(frmAddUser.txtUserName.HasFocus());
   });
   // The same name in capitals is found, and its stored privileges are shown.
-  Fill("CAROL", "other");
+  Fill("CAROL", "other-pass");
   script.Click("frmAddUser", "chkAssign").Click("frmAddUser", "chkSetup");
   Press("cmdAdd").ExpectBox("CAROL is already in the user list.").Then([] {
     EXPECT_EQ(frmAddUser.chkAssign.Value(), 1);
@@ -133,7 +133,7 @@ TEST_F(AddUserTest, AddTrimsTheNameNeedsAPasswordAndStoresOnlyItsHash) {
     EXPECT_EQ(frmAddUser.txtPassword.Text(), "");
   });
   // Names longer than the field are cut to its 25 characters as typed.
-  Fill(std::string(30, 'z'), "pw-z");
+  Fill(std::string(30, 'z'), "pass-zzzz");
   Press("cmdAdd");
   Press("cmdClose");
   OpenDialog();
@@ -142,8 +142,8 @@ TEST_F(AddUserTest, AddTrimsTheNameNeedsAPasswordAndStoresOnlyItsHash) {
   EXPECT_EQ(carol.Name, text::PadRight("Carol", kNameWidth));
   EXPECT_EQ(std::vector<int>({carol.Standard, carol.AssignPR, carol.CLOSEPR, carol.Setup}),
             (std::vector<int>{1, 1, 0, 0}));
-  EXPECT_TRUE(password::Verify(carol.PwHash, "pw-carol"));
-  EXPECT_EQ(carol.PwHash.find("pw-carol"), std::string::npos);
+  EXPECT_TRUE(password::Verify(carol.PwHash, "pass-carol"));
+  EXPECT_EQ(carol.PwHash.find("pass-carol"), std::string::npos);
   EXPECT_EQ(Stored(std::string(25, 'z')).Name, std::string(25, 'z'));
   EXPECT_EQ(Stored(std::string(30, 'z')).Name, std::string(25, 'z'));
 }
@@ -167,7 +167,7 @@ TEST_F(AddUserTest, ChangeSetsThePrivilegesAndAPasswordOnlyWhenOneIsTyped) {
     EXPECT_TRUE(password::Verify(bob.PwHash, "n3w-pass"));
     EXPECT_FALSE(password::Verify(bob.PwHash, "hunter2"));
   });
-  Fill("Zed", "x");
+  Fill("Zed", "x-password");
   Press("cmdChange").ExpectBox("Zed is not in user list.");
   Press("cmdClose");
   OpenDialog();
@@ -247,7 +247,7 @@ TEST_F(AddUserTest, AChangeThatCannotBeWrittenIsToldAndTheListStays) {
     return ui::Answer::Ok;
   });
   std::string saved;
-  Fill("Dave", "pw");
+  Fill("Dave", "dave-pass");
   script.Then([&] {
     std::ifstream in(SetupDb(), std::ios::binary);
     saved.assign(std::istreambuf_iterator<char>(in), {});
@@ -302,9 +302,11 @@ TEST_F(OwnPasswordTest, TheOldPasswordIsAskedFirstAndEveryRefusalChangesNothing)
       {{std::nullopt}, ""},
       {{"wrong"}, "The password is not correct; it is unchanged."},
       {{"secret", std::nullopt}, ""},
-      {{"secret", ""}, "The password must not be empty; it is unchanged."},
-      {{"secret", "n3w", "n3W"}, "The two passwords differ; the password is unchanged."},
-      {{"secret", "n3w", std::nullopt}, ""},
+      {{"secret", ""}, "The password must have at least 8 characters. It is unchanged."},
+      {{"secret", "seven-7"}, "The password must have at least 8 characters. It is unchanged."},
+      {{"secret", "ALICE"}, "The password must have at least 8 characters. It is unchanged."},
+      {{"secret", "n3w-pass", "n3W-pass"}, "The two passwords differ; the password is unchanged."},
+      {{"secret", "n3w-pass", std::nullopt}, ""},
   };
   const char* prompts[] = {"Old password of Alice:", "New password:", "Repeat the new password:"};
   for (const Case& c : cases) {
@@ -331,11 +333,11 @@ TEST_F(OwnPasswordTest, AUserWithoutSetupPrivilegeChangesTheirOwnThroughTheSetup
   OfferSetupMenu(false);
   script.Menu("menuSetup", "menuSetupPassword");
   Ask("Old password of Bob:", "hunter2");
-  Ask("New password:", "b0b");
-  Ask("Repeat the new password:", "b0b");
+  Ask("New password:", "b0b-pass");
+  Ask("Repeat the new password:", "b0b-pass");
   script.ExpectBox("Your password has been changed.").Then([] { ui::EndProgram(0); });
   EXPECT_THROW(ui::Run(), ui::ProgramEnd);
-  EXPECT_TRUE(password::Verify(Stored("Bob").PwHash, "b0b"));
+  EXPECT_TRUE(password::Verify(Stored("Bob").PwHash, "b0b-pass"));
   EXPECT_TRUE(password::Verify(Stored("Alice").PwHash, "secret"));
   EXPECT_FALSE(frmMainMenu.menuSetupUsers.enabled);
 }

@@ -280,7 +280,7 @@ TEST_F(RecordsTest, ALocalCopyThatCannotBeMadeAfterASaveIsToldAndTheSaveStands) 
   ASSERT_NE(ReportTable, nullptr);
   EXPECT_EQ(ReportTable->RecordCount(), 1);  // the old copy, until the next refresh
   std::filesystem::remove(local + ".new");
-  ASSERT_TRUE(RemakeLocalCopyAfterSave());
+  ASSERT_TRUE(BringLocalCopyUpToDate());
   EXPECT_EQ(ReportTable->RecordCount(), 2);
 }
 

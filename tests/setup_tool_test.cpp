@@ -66,7 +66,7 @@ class SetupToolTest : public ::testing::Test {
 };
 
 TEST_F(SetupToolTest, FirstUserHoldsEveryPrivilegeAndAHashedPassword) {
-  const Result r = Tool("--home " + Home() + " --user ' Admin ' --password-stdin", "s3cret\n");
+  const Result r = Tool("--home " + Home() + " --user ' Admin ' --password-stdin", "s3cret-pw\n");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "");
   auto users = store::Table::Open(SetupDb(), UserTable(), store::Access::ReadOnly);
@@ -81,14 +81,16 @@ TEST_F(SetupToolTest, FirstUserHoldsEveryPrivilegeAndAHashedPassword) {
     EXPECT_EQ(flag, 1);
   }
   const std::string hash = row.PwHash;
-  EXPECT_EQ(hash.find("s3cret"), std::string::npos);
-  EXPECT_TRUE(password::Verify(hash, "s3cret"));
+  EXPECT_EQ(hash.find("s3cret-pw"), std::string::npos);
+  EXPECT_TRUE(password::Verify(hash, "s3cret-pw"));
   EXPECT_TRUE(Projects().empty());
 }
 
 TEST_F(SetupToolTest, ProjectGetsItsDirectoryDatabaseAndDefaultSetup) {
   ASSERT_EQ(
-      Tool("--home " + Home() + " --user admin --password-stdin --project beta", "pw\n").status, 0);
+      Tool("--home " + Home() + " --user admin --password-stdin --project beta", "pass-word\n")
+          .status,
+      0);
   ASSERT_EQ(Tool("--home " + Home() + "/ --project ALPHA").status, 0);
   EXPECT_EQ(Projects(), (std::vector<std::string>{"ALPHA   ", "BETA    "}));
   const std::string db = Home() + "/ALPHA/ALPHA.MDB";
@@ -106,7 +108,8 @@ TEST_F(SetupToolTest, ProjectGetsItsDirectoryDatabaseAndDefaultSetup) {
 
 TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
   ASSERT_EQ(
-      Tool("--home " + Home() + " --user admin --password-stdin --project ALPHA", "pw\n").status,
+      Tool("--home " + Home() + " --user admin --password-stdin --project ALPHA", "pass-word\n")
+          .status,
       0);
   const auto stamp = std::filesystem::last_write_time(SetupDb());
   struct Case {
@@ -129,7 +132,11 @@ TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
       {"--home " + Home() + "/other --user admin", "", 1,
        "fixwell-setup: no terminal to ask the password on; use --password-stdin\n"},
       {"--home " + Home() + "/other --user admin --password-stdin", "\n", 1,
-       "fixwell-setup: the password must not be empty\n"},
+       "fixwell-setup: the password must have at least 8 characters\n"},
+      {"--home " + Home() + "/other --user admin --password-stdin", "seven-7\n", 1,
+       "fixwell-setup: the password must have at least 8 characters\n"},
+      {"--home " + Home() + "/other --user Operator --password-stdin", "OPERATOR\n", 1,
+       "fixwell-setup: the password must not be the user's name\n"},
       {"--home " + Home(), "", 2,
        "fixwell-setup: give --user NAME, --project NAME or both (see fixwell-setup --help)\n"},
       {"--user admin", "", 2, "fixwell-setup: --home DIR is required (see fixwell-setup --help)\n"},
@@ -151,7 +158,7 @@ TEST_F(SetupToolTest, RefusalsSayWhyAndChangeNothing) {
 // first which; the rest of the row and the other users stay as they were.
 TEST_F(SetupToolTest, OnAnExistingSetupDatabaseUserSetsThatPasswordAfterSayingSo) {
   const std::string home = "--home " + Home();
-  ASSERT_EQ(Tool(home + " --user Admin --password-stdin --project ALPHA", "old\n").status, 0);
+  ASSERT_EQ(Tool(home + " --user Admin --password-stdin --project ALPHA", "old-pass\n").status, 0);
   SetHome(Home());
   {
     auto users = store::Table::Open(SetupDb(), UserTable());
@@ -161,7 +168,7 @@ TEST_F(SetupToolTest, OnAnExistingSetupDatabaseUserSetsThatPasswordAfterSayingSo
     row.AssignPR = 0;
     users->Write([&] { users->Update(UserRowOf(row)); });
   }
-  const Result reset = Tool(home + " --user ADMIN --password-stdin", "new pw\n");
+  const Result reset = Tool(home + " --user ADMIN --password-stdin", "new pass word\n");
   ASSERT_EQ(reset.status, 0) << reset.output;
   EXPECT_EQ(reset.output, "Setting the password of Admin in " + SetupDb() + ".\n");
   UserRow admin;
@@ -169,10 +176,10 @@ TEST_F(SetupToolTest, OnAnExistingSetupDatabaseUserSetsThatPasswordAfterSayingSo
   EXPECT_EQ(text::TrimRight(admin.Name), "Admin");
   EXPECT_EQ(admin.AssignPR, 0);
   EXPECT_EQ(admin.Setup, 1);
-  EXPECT_TRUE(password::Verify(admin.PwHash, "new pw"));
-  EXPECT_FALSE(password::Verify(admin.PwHash, "old"));
+  EXPECT_TRUE(password::Verify(admin.PwHash, "new pass word"));
+  EXPECT_FALSE(password::Verify(admin.PwHash, "old-pass"));
 
-  const Result added = Tool(home + " --user ' Carol ' --password-stdin", "pw\n");
+  const Result added = Tool(home + " --user ' Carol ' --password-stdin", "pass-word\n");
   ASSERT_EQ(added.status, 0) << added.output;
   EXPECT_EQ(added.output,
             "Adding Carol with every privilege to " + SetupDb() + " and setting the password.\n");
@@ -181,9 +188,9 @@ TEST_F(SetupToolTest, OnAnExistingSetupDatabaseUserSetsThatPasswordAfterSayingSo
   for (std::int16_t flag : {carol.Standard, carol.AssignPR, carol.CLOSEPR, carol.Setup}) {
     EXPECT_EQ(flag, 1);
   }
-  EXPECT_TRUE(password::Verify(carol.PwHash, "pw"));
+  EXPECT_TRUE(password::Verify(carol.PwHash, "pass-word"));
   ASSERT_TRUE(ReadUserRow("admin", admin));
-  EXPECT_TRUE(password::Verify(admin.PwHash, "new pw"));
+  EXPECT_TRUE(password::Verify(admin.PwHash, "new pass word"));
   EXPECT_EQ(Projects(), std::vector<std::string>{"ALPHA   "});
 }
 
@@ -191,20 +198,20 @@ TEST_F(SetupToolTest, OnAnExistingSetupDatabaseUserSetsThatPasswordAfterSayingSo
 // along with the password never takes the existing setup database with it.
 TEST_F(SetupToolTest, AFailedPasswordChangeKeepsTheSetupDatabase) {
   const std::string home = "--home " + Home();
-  ASSERT_EQ(Tool(home + " --user admin --password-stdin", "old\n").status, 0);
+  ASSERT_EQ(Tool(home + " --user admin --password-stdin", "old-pass\n").status, 0);
   const Result none = Tool(home + " --user admin --password-stdin", "");
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.output, "Setting the password of admin in " + SetupDb() +
                              ".\nfixwell-setup: no password on standard input\n");
   { std::ofstream(Home() + "/BETA") << "a file where the directory should be"; }
-  const Result blocked = Tool(home + " --user admin --password-stdin --project beta", "new\n");
+  const Result blocked = Tool(home + " --user admin --password-stdin --project beta", "new-pass\n");
   EXPECT_EQ(blocked.status, 1);
   EXPECT_NE(blocked.output.find("project directory " + Home() + "/BETA"), std::string::npos)
       << blocked.output;
   SetHome(Home());
   UserRow admin;
   ASSERT_TRUE(ReadUserRow("admin", admin)) << "the setup database is gone";
-  EXPECT_TRUE(password::Verify(admin.PwHash, "new"));
+  EXPECT_TRUE(password::Verify(admin.PwHash, "new-pass"));
   EXPECT_TRUE(Projects().empty());
 }
 
@@ -220,23 +227,23 @@ TEST_F(SetupToolTest, ARefusedFirstRunMakesNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {home + " --user admin --password-stdin --project ../evil", "pw\n",
+      {home + " --user admin --password-stdin --project ../evil", "pass-word\n",
        "fixwell-setup: the project name ../evil" + nameRefused},
-      {home + " --user admin --password-stdin --project TOOLONGNAME", "pw\n",
+      {home + " --user admin --password-stdin --project TOOLONGNAME", "pass-word\n",
        "fixwell-setup: the project name TOOLONGNAME" + nameRefused},
-      {home + " --user admin --password-stdin --project ''", "pw\n",
+      {home + " --user admin --password-stdin --project ''", "pass-word\n",
        "fixwell-setup: the project name " + nameRefused},
-      {home + " --user '  ' --password-stdin --project ALPHA", "pw\n",
+      {home + " --user '  ' --password-stdin --project ALPHA", "pass-word\n",
        "fixwell-setup: the user name is empty\n"},
-      {home + " --user " + std::string(26, 'a') + " --password-stdin --project ALPHA", "pw\n",
-       "fixwell-setup: the user name is longer than 25 characters\n"},
-      {home + " --user \"$(printf 'ad\\tmin')\" --password-stdin", "pw\n",
+      {home + " --user " + std::string(26, 'a') + " --password-stdin --project ALPHA",
+       "pass-word\n", "fixwell-setup: the user name is longer than 25 characters\n"},
+      {home + " --user \"$(printf 'ad\\tmin')\" --password-stdin", "pass-word\n",
        "fixwell-setup: the user name holds a control character\n"},
       {home + " --user admin --password-stdin --project ALPHA", "\n",
-       "fixwell-setup: the password must not be empty\n"},
+       "fixwell-setup: the password must have at least 8 characters\n"},
       {home + " --user admin --password-stdin --project ALPHA", "",
        "fixwell-setup: no password on standard input\n"},
-      {home + " --user admin --project ALPHA", "pw\n",
+      {home + " --user admin --project ALPHA", "pass-word\n",
        "fixwell-setup: no terminal to ask the password on; use --password-stdin\n"},
       // A refused name is told before the password is read.
       {home + " --user admin --password-stdin --project ../evil", "",
@@ -256,27 +263,27 @@ TEST_F(SetupToolTest, AFirstRunWhoseProjectCannotBeMadeLeavesNoSetupDatabase) {
   { std::ofstream(Home() + "/ALPHA/ALPHA.MDB") << "left from an earlier installation"; }
   { std::ofstream(Home() + "/BETA") << "a file where the directory should be"; }
   const std::string args = "--home " + Home() + " --user admin --password-stdin --project ";
-  const Result taken = Tool(args + "alpha", "pw\n");
+  const Result taken = Tool(args + "alpha", "pass-word\n");
   EXPECT_EQ(taken.status, 1);
   EXPECT_EQ(taken.output, "fixwell-setup: " + Home() +
                               "/ALPHA/ALPHA.MDB exists but project ALPHA is not listed in the "
                               "setup database; it is not touched\n");
   EXPECT_FALSE(std::filesystem::exists(SetupDb()));
-  const Result blocked = Tool(args + "beta", "pw\n");
+  const Result blocked = Tool(args + "beta", "pass-word\n");
   EXPECT_EQ(blocked.status, 1);
   EXPECT_NE(blocked.output.find("Cannot create project directory"), std::string::npos)
       << blocked.output;
   EXPECT_FALSE(std::filesystem::exists(SetupDb()));
   // Once the way is clear the same command succeeds.
   std::filesystem::remove(Home() + "/BETA");
-  ASSERT_EQ(Tool(args + "beta", "pw\n").status, 0);
+  ASSERT_EQ(Tool(args + "beta", "pass-word\n").status, 0);
   EXPECT_EQ(Projects(), std::vector<std::string>{"BETA    "});
 }
 
 // The failure is told once, by the routine that met it, with its cause: no
 // second line repeats it.
 TEST_F(SetupToolTest, AProjectThatCannotBeMadeIsToldOnceAndNotListed) {
-  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin", "pw\n").status, 0);
+  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin", "pass-word\n").status, 0);
   { std::ofstream(Home() + "/BETA") << "a file where the directory should be"; }
   const Result r = Tool("--home " + Home() + " --project beta");
   EXPECT_EQ(r.status, 1);
@@ -290,7 +297,7 @@ TEST_F(SetupToolTest, AProjectThatCannotBeMadeIsToldOnceAndNotListed) {
 // A project made whose name cannot then be listed is taken away again, so
 // the same command succeeds once the cause is gone.
 TEST_F(SetupToolTest, AProjectThatCannotBeListedIsTakenAwaySoTheCommandCanBeRepeated) {
-  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin", "pw\n").status, 0);
+  ASSERT_EQ(Tool("--home " + Home() + " --user admin --password-stdin", "pass-word\n").status, 0);
   // The setup database's journal cannot be made: its writes fail.
   std::filesystem::create_directory(Home() + "/FXWL.MDB-journal");
   EXPECT_EQ(Tool("--home " + Home() + " --project gamma").status, 1);

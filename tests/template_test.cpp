@@ -146,7 +146,8 @@ TEST_F(TemplateTest, ATemplateThatCannotBeWrittenIsToldAndOkAgainSavesEveryEdit)
   // Something not a file takes the template's name while the dialog is open.
   script.Then([&] { std::filesystem::create_directory(blocked); })
       .Click("frmTemplate", "cmdOk")
-      .ExpectBox("The template could not be saved to file " + blocked + "\r\n\r\nIs a directory",
+      .ExpectBox("The template could not be saved to file " + blocked +
+                     "\r\n\r\nA folder was found in its place.",
                  ui::Answer::Ok, "Error")
       .Then([&] {
         EXPECT_TRUE(frmTemplate.Visible());
@@ -170,24 +171,32 @@ TEST_F(TemplateTest, ATemplateThatCannotBeWrittenIsToldAndOkAgainSavesEveryEdit)
 }
 
 // A template that exists but cannot be read is told at the opening; OK does
-// not put an empty template in its place, unless the user wrote one.
+// not put an empty template in its place.
 TEST_F(TemplateTest, ATemplateThatCannotBeReadIsLeftAsItIsUnlessOneIsWritten) {
   const std::string looped = PathOf("INV.TEM");
   std::filesystem::create_symlink("INV.TEM", looped);
   const std::string told =
-      "Can't open file " + looped + "\r\n\r\nToo many levels of symbolic links";
+      "Can't open file " + looped +
+      "\r\n\r\nA symbolic link was found in its place; links inside a shared folder are not "
+      "followed.";
   script.ExpectBox(told).Click("frmTemplate", "cmdOk");
   OpenDialog();
   EXPECT_TRUE(std::filesystem::is_symlink(looped));
   EXPECT_EQ(FileOf("DES.TEM"), "\r\n");
   EXPECT_EQ(FileOf("VER.TEM"), "\r\n");
 
+  // Written, it is refused too: nothing in a shared folder is written in a
+  // link's place.
   script.ExpectBox(told).Click("frmTemplate", "optInvestigation");
   TypeAtStart("Cause:");
-  script.Click("frmTemplate", "cmdOk");
+  script.Click("frmTemplate", "cmdOk")
+      .ExpectBox("The template could not be saved to file " + looped +
+                     "\r\n\r\nA symbolic link was found in its place; links inside a shared "
+                     "folder are not followed.",
+                 ui::Answer::Ok, "Error")
+      .Click("frmTemplate", "cmdCancel");
   OpenDialog();
-  EXPECT_FALSE(std::filesystem::is_symlink(looped));
-  EXPECT_EQ(FileOf("INV.TEM"), "Cause:\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(looped));
 }
 
 // From list mode the Setup menu's entry covers the list and hides the

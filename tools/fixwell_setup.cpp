@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: fixwell-setup --home DIR --user NAME [--password-stdin] [--project NAME]\n"
+    "                     [--group GROUP]\n"
     "       fixwell-setup --home DIR --project NAME\n"
     "\n"
     "Creates the setup database DIR/FXWL.MDB with a first user holding every\n"
@@ -40,12 +41,17 @@ constexpr const char* kUsage =
     "When DIR/FXWL.MDB exists, --user sets that user's password instead, adding\n"
     "the user with every privilege when there is none.\n"
     "The user's password is asked twice on the terminal, or read as one line from\n"
-    "standard input with --password-stdin.\n";
+    "standard input with --password-stdin; it has at least 8 characters and is not\n"
+    "the user's name.\n"
+    "--group GROUP makes a new home for a Unix group on one machine: the folder\n"
+    "gets that group, set-group-id and group-writable, nothing for others, and\n"
+    "everything made in it later takes its group and group permissions.\n";
 
 struct Options {
   std::string home;
   std::optional<std::string> user;
   std::optional<std::string> project;
+  std::optional<std::string> group;
   bool passwordStdin = false;
 };
 
@@ -69,6 +75,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--project") {
       if (!value(v)) return false;
       options.project = v;
+    } else if (arg == "--group") {
+      if (!value(v)) return false;
+      options.group = v;
     } else if (arg == "--password-stdin") {
       options.passwordStdin = true;
     } else {
@@ -82,6 +91,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     error = "give --user NAME, --project NAME or both";
   else if (options.passwordStdin && !options.user)
     error = "--password-stdin needs --user";
+  else if (options.group && !options.user)
+    error = "--group needs --user (it is given when the home is made)";
   return error.empty();
 }
 
@@ -100,7 +111,10 @@ std::string AskPassword(const Options& options, const std::string& name) {
     if (!given) Fail("no password given");
     if (!same) Fail("the two passwords differ");
   }
-  if (secret.empty()) Fail("the password must not be empty");
+  if (const std::string weak = PasswordWeakness(name, secret); !weak.empty()) {
+    password::Wipe(secret);
+    Fail(text::Lower(weak.substr(0, 1)) + weak.substr(1, weak.size() - 2));
+  }
   return secret;
 }
 
@@ -165,6 +179,7 @@ Plan CheckedPlan(const Options& options) {
   const bool setupExists = fs::FileExists(SetupDbPath);
   plan.setupExists = setupExists;
   if (!plan.user && !setupExists) Fail(SetupDbPath + " does not exist");
+  if (options.group && setupExists) Fail("--group is given only when the home is made");
   if (plan.project) {
     CheckNewProject(*plan.project, setupExists && !ProjectList().Listed(*plan.project).empty());
   }
@@ -180,15 +195,22 @@ Plan CheckedPlan(const Options& options) {
 
 // Creates FXWL.MDB with the User table, its User_Name index, the Project
 // table and the first user; on any failure no setup database is left.
-void CreateSetupDatabase(const std::string& name, const std::string& hash) {
-  if (!fs::DirExists(HomeDir)) {
-    std::string error;
-    if (!fs::MakeDir(HomeDir, &error)) Fail("cannot create " + HomeDir + ": " + error);
+// The setup database holds the password hashes: nobody but the home's owner
+// and its group may read it.
+void CreateSetupDatabase(const std::string& name, const std::string& hash,
+                         const std::optional<std::string>& group) {
+  std::string error;
+  if (!fs::DirExists(HomeDir) && !fs::MakeDir(HomeDir, &error)) {
+    Fail("cannot create " + HomeDir + ": " + error);
+  }
+  if (group && !fs::ShareWithGroup(HomeDir, *group, &error)) {
+    Fail("cannot share " + HomeDir + " with group " + *group + ": " + error);
   }
   try {
     auto users = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadWrite);
     users->Write([&] { users->Insert(UserRowOf({name, 1, 1, 1, 1, hash})); });
     store::Table::Open(SetupDbPath, ProjectTable(), store::Access::ReadWrite);
+    if (!fs::HideFromOthers(SetupDbPath, &error)) throw store::Error(SetupDbPath, error);
   } catch (const store::Error& e) {
     fs::DeleteFile(SetupDbPath);
     Fail("cannot create " + SetupDbPath + ": " + e.description);
@@ -206,7 +228,9 @@ int Run(const Options& options) {
   return RunTool("fixwell-setup", [&] {
     const Plan plan = CheckedPlan(options);
     if (plan.user && plan.setupExists) SetPassword(*plan.user, plan.hash);
-    if (plan.user && !plan.setupExists) CreateSetupDatabase(*plan.user, plan.hash);
+    if (plan.user && !plan.setupExists) CreateSetupDatabase(*plan.user, plan.hash, options.group);
+    // A home made before the hashes were kept from others is mended.
+    fs::HideFromOthers(SetupDbPath);
     if (!plan.project) return;
     try {
       AddProject(*plan.project);

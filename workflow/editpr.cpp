@@ -417,6 +417,7 @@ void BeginOriginate() {
 
 void StartCommand(Action action) {
   const Command& c = CommandOf(action);
+  if (!WritesAllowed()) return;
   switch (action) {
     case Action::Originate:
       return BeginOriginate();

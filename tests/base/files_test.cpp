@@ -1,7 +1,11 @@
 // The file system binding in one process: environment and clock overrides,
-// text files, whole-file writes, the edit lock and the log. Several processes
-// at once: sharedfiles_test.cpp.
+// text files, whole-file writes, the edit lock, the log and the modes of new
+// files. Several processes at once: sharedfiles_test.cpp; links and other
+// things planted in the shared folder: links_test.cpp.
 #include "platform/files.h"
+
+#include <grp.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +19,11 @@ namespace {
 
 using scratch::ReadFile;
 using scratch::WriteFile;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 TEST(Environment, OverridesReplaceOrHideTheRealValueUntilRemoved) {
   setenv("FIXWELL_TEST_VAR", "real", 1);
@@ -115,7 +124,7 @@ TEST(TextFiles, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadFile(path), "second\r\nlonger\r\n");
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
-  // A temporary file left by a killed writer is simply reused.
+  // A temporary file left by a killed writer is replaced.
   WriteFile(path + ".tmp", "half a templ");
   ASSERT_TRUE(fs::WriteFileAtomic(path, "third\r\n"));
   EXPECT_EQ(ReadFile(path), "third\r\n");
@@ -155,8 +164,10 @@ TEST(EditLock, ASecondTakeOfTheSameFileFailsUntilTheFirstIsReleased) {
   EXPECT_EQ(ReadFile(path), "");
   EXPECT_TRUE(first->Valid());
 
-  EXPECT_EQ(fs::EditLock::Take(path, &error), nullptr);
+  bool elsewhere = false;
+  EXPECT_EQ(fs::EditLock::Take(path, &error, &elsewhere), nullptr);
   EXPECT_EQ(error, "The file is in use by another workstation.");
+  EXPECT_TRUE(elsewhere);
   WriteFile(dir / "other.PR", "");
   EXPECT_NE(fs::EditLock::Take(dir / "other.PR"), nullptr);  // locks are per file
 
@@ -172,8 +183,29 @@ TEST(EditLock, ASecondTakeOfTheSameFileFailsUntilTheFirstIsReleased) {
   first.reset();
   EXPECT_NE(fs::EditLock::Take(path), nullptr);
 
-  EXPECT_EQ(fs::EditLock::Take(dir / "no/such/0001.PR", &error), nullptr);
+  EXPECT_EQ(fs::EditLock::Take(dir / "no/such/0001.PR", &error, &elsewhere), nullptr);
   EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(elsewhere);
+}
+
+// A file the user may not write is no lock held elsewhere: the cause is the
+// system's. Root may write anything, so the check runs as another user.
+TEST(EditLock, AFileThatCannotBeWrittenIsToldWithTheSystemsReason) {
+  scratch::Folder dir;
+  const std::string path = dir / "0042.PR";
+  WriteFile(path, "text\r\n");
+  chmod(path.c_str(), 0444);
+  chmod(dir.path().c_str(), 0755);
+  const pid_t child = scratch::Spawn([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+    std::string error;
+    bool elsewhere = true;
+    if (fs::EditLock::Take(path, &error, &elsewhere) != nullptr) return 1;
+    if (elsewhere) return 2;
+    return error == "Permission denied" ? 0 : 3;
+  });
+  EXPECT_EQ(scratch::Wait(child), 0);  // 1: taken, 2: told as held elsewhere, 3: other cause
+  EXPECT_EQ(ReadFile(path), "text\r\n");
 }
 
 TEST(EditLock, ReplaceRewritesTheFileAndKeepsHoldingTheLock) {
@@ -236,9 +268,160 @@ TEST(Log, AppendLineAddsOneLineWithCrLfAndRefusesLineBreaks) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(fs::AppendLine(dir / "no/such/transact.log", "x", &error));
   EXPECT_EQ(error, "No such file or directory");
+  // A device is never written, not even one that would tell its own failure.
   EXPECT_FALSE(fs::AppendLine("/dev/full", "x", &error));
-  EXPECT_EQ(error, "No space left on device");
+  EXPECT_EQ(error, "A device was found in its place.");
   EXPECT_EQ(ReadFile(path), "03-15-1995 14:02:33  PR 0007 was assigned by SMITH.\r\nsecond\r\n");
+}
+
+// A writer killed mid-write leaves a last line without its end; the next
+// append cuts it off, however long, so its line starts a line of its own.
+TEST(Log, AnAppendCutsOffALastLineLeftWithoutItsEnd) {
+  const std::string longTorn(10000, 'x');  // more than one read back
+  struct Case {
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"", "new\r\n"},
+      {"old\r\n", "old\r\nnew\r\n"},
+      {"old\n", "old\nnew\r\n"},
+      {"old\r\ntorn", "old\r\nnew\r\n"},
+      {"old\r\n\r", "old\r\nnew\r\n"},
+      {"torn", "new\r\n"},
+      {"old\r\n" + longTorn, "old\r\nnew\r\n"},
+      {"a\n" + std::string(4095, 'x'), "a\nnew\r\n"},
+      {longTorn, "new\r\n"},
+  };
+  scratch::Folder dir;
+  const std::string path = dir / "transact.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before.substr(0, 20));
+    WriteFile(path, c.before);
+    std::string error;
+    ASSERT_TRUE(fs::AppendLine(path, "new", &error)) << error;
+    EXPECT_EQ(ReadFile(path), c.after);
+  }
+}
+
+TEST(Log, AppendLinesOnceAddsOnlyTheLinesTheLogDoesNotHoldWhole) {
+  struct Case {
+    std::string before;
+    std::vector<std::string> lines;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"", {"a", "b"}, "a\r\nb\r\n"},
+      {"a\r\nb\r\n", {"b", "c"}, "a\r\nb\r\nc\r\n"},
+      {"a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+      {"a\nb\n", {"b"}, "a\nb\n"},                 // LF ends count
+      {"a\r\nbb\r\n", {"b"}, "a\r\nbb\r\nb\r\n"},  // part of a line is not the line
+      {"a\r\nb\r\nc", {"c"}, "a\r\nb\r\nc\r\n"},   // a torn c is no c
+      {"", {"x", "x"}, "x\r\n"},
+      {"a\r\n", {}, "a\r\n"},
+  };
+  scratch::Folder dir;
+  const std::string path = dir / "transact.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    WriteFile(path, c.before);
+    std::string error;
+    ASSERT_TRUE(fs::AppendLinesOnce(path, c.lines, &error)) << error;
+    EXPECT_EQ(ReadFile(path), c.after);
+    ASSERT_TRUE(fs::AppendLinesOnce(path, c.lines, &error)) << error;  // done again
+    EXPECT_EQ(ReadFile(path), c.after);
+  }
+  std::filesystem::remove(path);
+  ASSERT_TRUE(fs::AppendLinesOnce(path, {"first"}));  // a new log
+  EXPECT_EQ(ReadFile(path), "first\r\n");
+  std::string error;
+  EXPECT_FALSE(fs::AppendLinesOnce(path, {"fine", "two\nlines"}, &error));
+  EXPECT_EQ(error, "A log line cannot hold a line break.");
+  EXPECT_EQ(ReadFile(path), "first\r\n");
+}
+
+// Made in a folder of the team, files and folders take the folder's group
+// bits whatever the umask, never let others write, and give others nothing
+// where they cannot enter; a replaced file keeps its own mode.
+TEST(Sharing, NewFilesAndFoldersTakeTheGroupBitsOfTheirFolder) {
+  struct Case {
+    mode_t umask, folder, file, subfolder;
+  };
+  const Case cases[] = {
+      {022, 02770, 0660, 02770}, {077, 02770, 0660, 02770}, {022, 0755, 0644, 0755},
+      {002, 0777, 0664, 0775},   {022, 0750, 0640, 0750},   {000, 0700, 0660, 0770},
+      {027, 0775, 0660, 0770},
+  };
+  const mode_t saved = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << " folder " << c.folder);
+    scratch::Folder scratchDir;
+    const std::string dir = scratchDir / "home";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.folder), 0);
+    umask(c.umask);
+    EXPECT_EQ(fs::NewFileMode(dir), c.file);
+    EXPECT_EQ(fs::NewFileMode(dir, true), c.file & ~mode_t{007});
+    std::string error;
+    ASSERT_TRUE(fs::CreateNewFile(dir + "/claim", &error)) << error;
+    ASSERT_TRUE(fs::CreateNewFile(dir + "/mine", &error, true)) << error;
+    ASSERT_NE(fs::EditLock::Take(dir + "/0001.PR", &error), nullptr) << error;
+    ASSERT_TRUE(fs::AppendLine(dir + "/transact.log", "line", &error)) << error;
+    ASSERT_TRUE(fs::WriteFileAtomic(dir + "/DES.TEM", "text\r\n", &error)) << error;
+    ASSERT_TRUE(fs::MakeDir(dir + "/ALPHA", &error)) << error;
+    umask(022);
+    for (const char* name : {"claim", "0001.PR", "transact.log", "DES.TEM"}) {
+      EXPECT_EQ(ModeOf(dir + "/" + name), c.file) << name;
+    }
+    EXPECT_EQ(ModeOf(dir + "/mine"), 0600u);
+    EXPECT_EQ(ModeOf(dir + "/ALPHA"), c.subfolder);
+  }
+  umask(saved);
+
+  scratch::Folder dir;
+  const std::string path = dir / "DES.TEM";
+  WriteFile(path, "old\r\n");
+  chmod(path.c_str(), 0604);
+  ASSERT_TRUE(fs::WriteFileAtomic(path, "new\r\n"));
+  EXPECT_EQ(ModeOf(path), 0604u);
+}
+
+TEST(Sharing, HideFromOthersAndShareWithGroupSetTheirModes) {
+  scratch::Folder dir;
+  const std::string db = dir / "FXWL.MDB";
+  WriteFile(db, "db");
+  chmod(db.c_str(), 0664);
+  std::string error;
+  ASSERT_TRUE(fs::HideFromOthers(db, &error)) << error;
+  EXPECT_EQ(ModeOf(db), 0660u);
+  EXPECT_FALSE(fs::HideFromOthers(dir / "missing.MDB", &error));
+  EXPECT_EQ(error, "No such file or directory");
+
+  const std::string home = dir / "home";
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  const group* own = getgrgid(getegid());
+  ASSERT_NE(own, nullptr);
+  const std::string name = own->gr_name;
+  ASSERT_TRUE(fs::ShareWithGroup(home, name, &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(stat(home.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 02770u);
+  EXPECT_EQ(st.st_gid, getegid());
+  EXPECT_FALSE(fs::ShareWithGroup(home, "no-such-group-fx", &error));
+  EXPECT_NE(error.find("no-such-group-fx"), std::string::npos) << error;
+  EXPECT_FALSE(fs::ShareWithGroup(dir / "missing", name, &error));
+  EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST(Sharing, LocksReachOtherClientsOnALocalDiskButNotOnAFileSystemSetUntrusted) {
+  scratch::Folder dir;
+  std::string name = "unset";
+  EXPECT_TRUE(fs::LocksReachOtherClients(dir.path(), &name));
+  EXPECT_EQ(name, "unset");
+  fs::SetFileSystemForTest("a FUSE file system (sshfs or the like)");
+  EXPECT_FALSE(fs::LocksReachOtherClients(dir.path(), &name));
+  EXPECT_EQ(name, "a FUSE file system (sshfs or the like)");
+  fs::SetFileSystemForTest(std::nullopt);
+  EXPECT_TRUE(fs::LocksReachOtherClients(dir.path()));
 }
 
 }  // namespace

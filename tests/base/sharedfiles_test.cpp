@@ -160,8 +160,10 @@ TEST(Workstations, AnEditLockHeldByAnotherProcessRefusesTakeUntilItEnds) {
     ASSERT_TRUE(taken.Await());
 
     std::string error;
-    EXPECT_EQ(fs::EditLock::Take(path, &error), nullptr);
+    bool elsewhere = false;
+    EXPECT_EQ(fs::EditLock::Take(path, &error, &elsewhere), nullptr);
     EXPECT_EQ(error, "The file is in use by another workstation.");
+    EXPECT_TRUE(elsewhere);
     std::vector<std::string> lines;
     ASSERT_TRUE(fs::ReadLines(path, lines));  // readers are never blocked
     EXPECT_EQ(lines, (std::vector<std::string>{"$DESCRIPTION:", "Locked text"}));
@@ -173,7 +175,8 @@ TEST(Workstations, AnEditLockHeldByAnotherProcessRefusesTakeUntilItEnds) {
       release.CloseWrite();
       EXPECT_EQ(Wait(holder), 0);
     }
-    EXPECT_NE(fs::EditLock::Take(path, &error), nullptr) << error;
+    EXPECT_NE(fs::EditLock::Take(path, &error, &elsewhere), nullptr) << error;
+    EXPECT_FALSE(elsewhere);
   }
 }
 
@@ -279,6 +282,36 @@ TEST(Workstations, LinesAppendedByManyProcessesAtOnceStayWhole) {
   for (int station = 0; station < kStations; ++station) {
     for (int i = 0; i < kLines; ++i) EXPECT_EQ(seen.count(lineOf(station, i)), 1u);
   }
+}
+
+// Saves done again from several workstations at once: each line they share
+// reaches the log once, since each reads the log under its lock.
+TEST(Workstations, LinesAppendedOnceByManyProcessesAtOnceAreThereOnce) {
+  scratch::Folder dir;
+  const std::string path = dir / "transact.log";
+  constexpr int kStations = 4, kRounds = 20;
+  auto shared = [](int round) { return "PR " + std::to_string(round) + " was modified"; };
+  scratch::Signal go;
+  std::vector<pid_t> children;
+  for (int station = 0; station < kStations; ++station) {
+    children.push_back(Spawn([&, station] {
+      go.CloseWrite();
+      go.Await();
+      for (int round = 0; round < kRounds; ++round) {
+        const std::string own = "station " + std::to_string(station) + " " + std::to_string(round);
+        if (!fs::AppendLinesOnce(path, {shared(round), own})) return 1;
+      }
+      return 0;
+    }));
+  }
+  go.CloseWrite();
+  for (pid_t child : children) EXPECT_EQ(Wait(child), 0);
+
+  std::vector<std::string> lines;
+  ASSERT_TRUE(fs::ReadEndedLines(path, lines));
+  EXPECT_EQ(lines.size(), std::size_t{kRounds * (kStations + 1)});
+  std::multiset<std::string> seen(lines.begin(), lines.end());
+  for (int round = 0; round < kRounds; ++round) EXPECT_EQ(seen.count(shared(round)), 1u);
 }
 
 }  // namespace

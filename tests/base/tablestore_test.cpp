@@ -2,8 +2,14 @@
 // process. Several processes at once: sharedfiles_test.cpp.
 #include "platform/tablestore.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -526,26 +532,43 @@ TEST_F(TableStore, IsDatabaseTellsWhyNot) {
   EXPECT_FALSE(store::IsDatabase(dir.path(), &why));
 }
 
-// "does not exist" only when nothing has the name; a loop of links says so.
+// "does not exist" only when nothing has the name; a loop of links on the
+// way says so.
 TEST_F(TableStore, AFileThatCannotBeReachedIsToldAsSuch) {
-  const std::string loop = dir / "loop.db";
+  const std::string loop = dir / "loop";
   std::filesystem::create_symlink(loop, loop);
   std::string why;
-  EXPECT_FALSE(store::IsDatabase(loop, &why));
+  EXPECT_FALSE(store::IsDatabase(loop + "/items.db", &why));
   EXPECT_EQ(why, "The file cannot be reached (Too many levels of symbolic links).");
-  EXPECT_THROW(Table::Open(loop, kItems, Access::ReadOnly), store::Error);
+  EXPECT_THROW(Table::Open(loop + "/items.db", kItems, Access::ReadOnly), store::Error);
+  EXPECT_THROW(Table::Open(loop + "/items.db", kItems), store::Error);
 }
 
-// A new database follows the umask like any other file, so a sharing group
-// can write it; its journal takes its mode.
-TEST_F(TableStore, ANewDatabaseFollowsTheUmask) {
-  const mode_t before = umask(002);
-  Open()->Insert(Item(1, "a"));
-  umask(before);
-  const auto mode = std::filesystem::status(db).permissions();
-  using std::filesystem::perms;
-  EXPECT_EQ(mode & perms::all, perms::owner_read | perms::owner_write | perms::group_read |
-                                   perms::group_write | perms::others_read);
+// A new database gets the mode of a new file of its folder whatever the
+// umask, so a sharing group can write it; its journal takes its mode.
+TEST_F(TableStore, ANewDatabaseTakesTheModeOfANewFileOfItsFolder) {
+  struct Case {
+    mode_t folder, mask, file;
+  };
+  const Case cases[] = {{02770, 022, 0660}, {0755, 002, 0664}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.folder));
+    const std::string folder = dir / ("f" + std::to_string(c.folder));
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder), 0);
+    const mode_t before = umask(c.mask);
+    auto t = Table::Open(folder + "/new.db", kItems);
+    umask(before);
+    struct stat journal {};
+    t->Write([&] {
+      t->Insert(Item(1, "a"));
+      ASSERT_EQ(stat((folder + "/new.db-journal").c_str(), &journal), 0);
+    });
+    struct stat file {};
+    ASSERT_EQ(stat((folder + "/new.db").c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, c.file);
+    EXPECT_EQ(journal.st_mode & 07777, c.file);
+  }
 }
 
 TEST_F(TableStore, CopyDatabaseReplacesTheTargetWithAWholeCopy) {
@@ -906,6 +929,478 @@ TEST_F(TableStore, ADatabaseInWalModeIsCopiedThroughItsPages) {
   const std::string copy = dir / "db120000.tmp";
   store::CopyDatabase(db, copy);
   EXPECT_EQ(Table::Open(copy, kItems, Access::ReadOnly)->RecordCount(), 20);
+}
+
+// Memos: text of any length, stored as given.
+struct Note {
+  std::int32_t Id;
+  std::string Title;
+  std::string Body;
+};
+constexpr std::array<store::Field<Note>, 3> kNoteColumns{{
+    {"Id", &Note::Id},
+    {"Title", &Note::Title, 6},
+    {"Body", &Note::Body},
+}};
+static_assert(store::BindsEveryMember(kNoteColumns));
+const store::TableDef kNotes =
+    store::DefineTable("Note", kNoteColumns, {{"IdxId", "Id", true}, {"IdxTitle", "Title"}});
+
+TEST_F(TableStore, AMemoRoundTripsExactlyAtAnyLength) {
+  std::string big;
+  for (int i = 0; big.size() < 3'000'000; ++i) {
+    big += "line " + std::to_string(i) + " \xC3\x84pfel \xE2\x9C\x93  \r\n";
+  }
+  big += "   ";  // trailing blanks stay
+  const std::vector<std::string> bodies = {big, "", "a\r\nb\r\n", "  x  ", "\xF0\x9F\x98\x80"};
+  {
+    auto t = Table::Open(db, kNotes);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      t->Insert(store::RowOf(kNoteColumns, Note{static_cast<std::int32_t>(i + 1), "t", bodies[i]}));
+    }
+  }
+  auto t = Table::Open(db, kNotes, Access::ReadOnly);
+  t->SetIndex("IdxId");
+  Note note{};
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    ASSERT_TRUE(t->Seek(std::int64_t(i + 1)));
+    store::ReadRow(kNoteColumns, t->Read(), note);
+    EXPECT_TRUE(note.Body == bodies[i]) << i << ": " << note.Body.size() << " bytes";
+    EXPECT_EQ(note.Title, "t     ");  // beside it, text is still padded
+  }
+  // Replaced by a shorter one, the old text leaves nothing behind.
+  auto w = Table::Open(db, kNotes);
+  w->SetIndex("IdxId");
+  ASSERT_TRUE(w->Seek(std::int64_t{1}));
+  w->Update(store::RowOf(kNoteColumns, Note{1, "t", "short"}));
+  store::ReadRow(kNoteColumns, Table::Open(db, kNotes, Access::ReadOnly)->Read(), note);
+  EXPECT_EQ(note.Body, "short");
+}
+
+TEST_F(TableStore, AMemoIsNeverAKeyNorFilteredOnAndHoldsOnlyText) {
+  struct Case {
+    store::TableDef def;
+    std::string why;
+  };
+  store::TableDef widened = kNotes, indexed = kNotes;
+  widened.columns[2].width = 10;
+  indexed.indexes.push_back({"IdxBody", "Body"});
+  const Case cases[] = {
+      {widened, "The memo column Body has a width."},
+      {indexed, "The index IdxBody is on the memo column Body, which cannot be a key."},
+  };
+  for (const Case& c : cases) {
+    try {
+      Table::Open(db, c.def);
+      ADD_FAILURE() << c.why;
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.description, c.why);
+    }
+  }
+  auto t = Table::Open(db, kNotes);
+  try {
+    t->CreateIndex({"IdxBody", "Body"});
+    ADD_FAILURE();
+  } catch (const store::Error& e) {
+    EXPECT_EQ(e.description,
+              "The index IdxBody is on the memo column Body, which cannot be a key.");
+  }
+  for (const store::Filter& f :
+       {store::Equal("Body", std::string("x")), store::OneOf("Body", {std::string("x")}),
+        store::AnyOf(
+            {store::Equal("Id", std::int64_t{1}), store::AtLeast("body", std::string())})}) {
+    try {
+      t->SetFilter(f);
+      ADD_FAILURE();
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.description, "The memo column Body cannot be filtered on.");
+    }
+  }
+  EXPECT_THROW(t->Insert({{std::int64_t{1}, std::string("t"), std::int64_t{5}}}), store::Error);
+  EXPECT_EQ(t->RecordCount(), 0);
+}
+
+// Something other than a plain file at a database's name is refused before
+// anything opens it, and nothing is written through a link.
+TEST_F(TableStore, ALinkFolderDeviceOrPipeInADatabasesPlaceIsRefused) {
+  const std::string outside = dir / "outside.db";
+  Table::Open(outside, kItems)->Insert(Item(1, "kept"));
+  const auto before = scratch::Snapshot::Of(outside);
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> plant;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"link", [&](const std::string& p) { return symlink(outside.c_str(), p.c_str()) == 0; },
+       "A symbolic link was found in its place; links inside a shared folder are not followed."},
+      {"dangling link",
+       [&](const std::string& p) { return symlink((dir / "none.db").c_str(), p.c_str()) == 0; },
+       "A symbolic link was found in its place; links inside a shared folder are not followed."},
+      {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; },
+       "A folder was found in its place."},
+      {"pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; },
+       "A named pipe was found in its place."},
+      {"device",
+       [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+       "A device was found in its place."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / (std::string(c.name) + ".db");
+    if (!c.plant(path)) {
+      ASSERT_STREQ(c.name, "device") << "only a device may be beyond this process";
+      continue;
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+        {"read-only", [&] { Table::Open(path, kItems, Access::ReadOnly); }},
+        {"read-write", [&] { Table::Open(path, kItems)->Insert(Item(2, "through")); }},
+        {"source", [&] { store::Source::Open(path); }},
+        {"copy", [&] { store::CopyDatabase(path, dir / "copy.db"); }},
+        {"check",
+         [&] {
+           std::string why;
+           if (!store::IsDatabase(path, &why)) throw store::Error(path, why);
+         }},
+    };
+    for (const auto& [use, run] : uses) {
+      try {
+        run();
+        ADD_FAILURE() << use << " opened it";
+      } catch (const store::Error& e) {
+        EXPECT_EQ(e.description, c.why) << use;
+      }
+    }
+  }
+  EXPECT_TRUE(scratch::Snapshot::Of(outside) == before);
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.db"));
+}
+
+// A link at the journal's name would take the journal's writes, and a
+// rollback's, elsewhere: no write goes through it, and it is named.
+TEST_F(TableStore, ALinkAtTheJournalsNameIsNeverWrittenThrough) {
+  const std::string outside = dir / "outside.db";
+  Table::Open(outside, kItems)->Insert(Item(1, "kept"));
+  const auto before = scratch::Snapshot::Of(outside);
+  auto t = Open();
+  t->Insert(Item(1, "a"));
+  ASSERT_EQ(symlink(outside.c_str(), (db + "-journal").c_str()), 0);
+  const std::string why =
+      "A symbolic link was found in place of its journal items.db-journal; links inside a shared "
+      "folder are not followed.";
+  const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+      {"write", [&] { t->Insert(Item(2, "b")); }},
+      {"read-only", [&] { Open(Access::ReadOnly); }},
+      {"read-write", [&] { Open(); }},
+      {"source", [&] { store::Source::Open(db); }},
+  };
+  for (const auto& [use, run] : uses) {
+    try {
+      run();
+      ADD_FAILURE() << use;
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.description, why) << use;
+    }
+  }
+  EXPECT_TRUE(scratch::Snapshot::Of(outside) == before);
+  EXPECT_TRUE(std::filesystem::is_symlink(db + "-journal"));
+  std::filesystem::remove(db + "-journal");
+  t->Insert(Item(2, "b"));
+  EXPECT_EQ(Open(Access::ReadOnly)->RecordCount(), 2);
+}
+
+// The copy's name is the program's own: whatever link stands there, or at its
+// journal's name, is removed and the copy made in its place.
+TEST_F(TableStore, ACopyReplacesALinkAtItsNameAndNeverWritesThroughIt) {
+  Open()->Insert(Item(1, "a"));
+  const std::string outside = dir / "outside.db", copy = dir / "copy.db";
+  Table::Open(outside, kItems)->Insert(Item(7, "kept"));
+  const auto before = scratch::Snapshot::Of(outside);
+  ASSERT_EQ(symlink(outside.c_str(), copy.c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (copy + "-journal").c_str()), 0);
+  store::CopyDatabase(db, copy);
+  EXPECT_FALSE(std::filesystem::is_symlink(copy));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(copy + "-journal")));
+  auto t = Table::Open(copy, kItems, Access::ReadOnly);
+  ASSERT_EQ(t->RecordCount(), 1);
+  EXPECT_EQ(t->Read().Int(0), 1);
+  EXPECT_TRUE(scratch::Snapshot::Of(outside) == before);
+}
+
+TEST_F(TableStore, ASourceTellsWhenItsFileIsNoLongerTheOneAtItsPath) {
+  const std::string other = dir / "other.db";
+  struct Case {
+    const char* name;
+    std::function<void()> replace;
+  };
+  const Case cases[] = {
+      {"deleted", [&] { std::filesystem::remove(db); }},
+      {"deleted and made anew",
+       [&] {
+         std::filesystem::remove(db);
+         Open()->Insert(Item(1, "new"));
+       }},
+      {"another renamed over it",
+       [&] {
+         Table::Open(other, kItems)->Insert(Item(1, "other"));
+         std::filesystem::rename(other, db);
+       }},
+      {"a link to it put in its place",
+       [&] {
+         std::filesystem::rename(db, other);
+         std::filesystem::create_symlink(other, db);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(db);
+    std::filesystem::remove(other);
+    Open()->Insert(Item(1, "a"));
+    auto source = store::Source::Open(db);
+    auto table = source->OpenTable(kItems);
+    Open()->Insert(Item(2, "written by another"));
+    EXPECT_TRUE(source->StillAtPath());
+    c.replace();
+    EXPECT_FALSE(source->StillAtPath());
+    if (std::string(c.name) != "a link to it put in its place") {
+      try {
+        table->Insert(Item(3, "lost"));
+        ADD_FAILURE() << "written";
+      } catch (const store::Error& e) {
+        EXPECT_EQ(e.description, "The file was moved or deleted while it was open.");
+      }
+    }
+  }
+}
+
+TEST_F(TableStore, TheChangeCounterRisesByOnePerCommittedWrite) {
+  Open()->Insert(Item(1, "a"));
+  auto source = store::Source::Open(db);
+  auto writer = Open();
+  const std::uint32_t start = source->ChangeCounter();
+  EXPECT_EQ(writer->ChangeCounter(), start);
+  for (std::uint32_t i = 1; i <= 3; ++i) {
+    writer->Insert(Item(i + 1, "row"));
+    EXPECT_EQ(source->ChangeCounter(), start + i);
+  }
+  // Inside a write: the committed state, before and after the changes.
+  writer->Write([&] {
+    EXPECT_EQ(writer->ChangeCounter(), start + 3);
+    writer->Insert(Item(10, "x"));
+    writer->Insert(Item(11, "y"));
+    EXPECT_EQ(writer->ChangeCounter(), start + 3);
+  });
+  EXPECT_EQ(source->ChangeCounter(), start + 4);
+  EXPECT_THROW(writer->Write([&] {
+    writer->Insert(Item(12, "z"));
+    throw store::Error("", "given up");
+  }),
+               store::Error);
+  EXPECT_EQ(source->ChangeCounter(), start + 4);
+  // The source's own tables count too, as the file holds every commit.
+  auto own = source->OpenTable(kItems);
+  const std::int64_t version = source->Version();
+  own->Insert(Item(13, "own"));
+  EXPECT_EQ(source->ChangeCounter(), start + 5);
+  EXPECT_EQ(source->Version(), version);
+}
+
+// Whether another process holds SQLite's pending lock on the file, which a
+// committing writer takes while it waits for the readers to go.
+bool PendingLockHeld(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0x40000000;
+  lock.l_len = 1;
+  return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+TEST_F(TableStore, AReadSeesOneCommittedStateWhileAWriterWaitsToCommit) {
+  Open()->Insert(Item(1, "a"));
+  // The writer starts before this process opens the file: a child must not
+  // take over the parent's open connections.
+  scratch::Signal go, inserted;
+  const pid_t child = scratch::Spawn([&] {
+    go.CloseWrite();
+    inserted.CloseRead();
+    if (!go.Await()) return 3;
+    auto t = Table::Open(db, kItems);
+    t->Write([&] {
+      t->Insert(Item(2, "late"));
+      inserted.Raise();
+    });
+    return 0;
+  });
+  go.CloseRead();
+  inserted.CloseWrite();
+  auto source = store::Source::Open(db);
+  auto table = source->OpenTable(kItems);
+  const std::uint32_t start = source->ChangeCounter();
+  // Opened before the read, closed after it: closing a descriptor of the
+  // file drops this process's locks on it.
+  const int probe = open(db.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  int childStatus = -1;
+  source->Read([&] {
+    EXPECT_EQ(table->RecordCount(), 1);
+    go.Raise();
+    ASSERT_TRUE(inserted.Await());
+    while (!PendingLockHeld(probe)) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        childStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        break;
+      }
+      sched_yield();
+    }
+    EXPECT_EQ(childStatus, -1) << "the writer committed inside the read";
+    EXPECT_EQ(source->ChangeCounter(), start);
+    EXPECT_EQ(table->RecordCount(), 1);
+    table->MoveLast();
+    EXPECT_EQ(table->Read().Int(0), 1);
+  });
+  go.CloseWrite();
+  if (childStatus == -1) childStatus = scratch::Wait(child);
+  close(probe);
+  EXPECT_EQ(childStatus, 0);
+  EXPECT_EQ(source->ChangeCounter(), start + 1);
+  source->Read([&] {
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_EQ(source->ChangeCounter(), start + 1);
+  });
+}
+
+TEST_F(TableStore, AReadRefusesAWriteOnItsConnectionAndEndsWhenItsBodyThrows) {
+  Open()->Insert(Item(1, "a"));
+  auto source = store::Source::Open(db);
+  auto table = source->OpenTable(kItems);
+  source->Read([&] {
+    try {
+      table->Insert(Item(2, "b"));
+      ADD_FAILURE();
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.description,
+                "A write of the table Item cannot begin inside a read of the same database "
+                "connection.");
+    }
+    // A read inside a read is the same read.
+    source->Read([&] { EXPECT_EQ(table->RecordCount(), 1); });
+  });
+  EXPECT_THROW(source->Read([&] {
+    table->MoveFirst();
+    table->MoveNext();  // a stepping read stays open
+    throw store::Error("", "given up");
+  }),
+               store::Error);
+  // Both ended: the source holds no lock, and writes again.
+  Open()->Insert(Item(3, "c"));
+  table->Insert(Item(4, "d"));
+  EXPECT_EQ(table->RecordCount(), 3);
+}
+
+TEST(TableStoreFailures, EachCauseIsToldFromTheCodeAndTheSystemsNumber) {
+  // SQLite's extended result codes: the primary code, and the kind in the
+  // bits above it.
+  constexpr int kBusy = 5, kReadOnly = 8, kCorrupt = 11, kFull = 13, kCantOpen = 14, kIo = 10;
+  constexpr auto kind = [](int primary, int n) { return primary | (n << 8); };
+  struct Case {
+    int code, err;
+    std::string why;
+  };
+  const Case cases[] = {
+      {kind(kReadOnly, 6), 0, "The folder cannot be written (Permission denied)."},
+      {kind(kReadOnly, 6), EROFS, "The folder cannot be written (Read-only file system)."},
+      {kReadOnly, EROFS, "The folder cannot be written (Read-only file system)."},
+      {kCantOpen, EROFS, "The folder cannot be written (Read-only file system)."},
+      {kCantOpen, EACCES, "The file cannot be opened (Permission denied)."},
+      {kReadOnly, 0, "The file is read-only."},
+      {kind(kReadOnly, 4), 0, "The file was moved or deleted while it was open."},
+      {kind(kCantOpen, 6), 0,
+       "It is reached through a symbolic link; links inside a shared folder are not followed."},
+      {kind(kIo, 4), 0, "The file cannot be synced to disk."},
+      {kind(kIo, 5), 0, "The folder cannot be synced to disk."},
+      {kind(kIo, 3), EIO, "The file cannot be written (Input/output error)."},
+      {kind(kIo, 3), ENOSPC, "The disk is full."},
+      {kind(kIo, 1), 0, "The file cannot be read."},
+      {kind(kIo, 2), 0, "The file cannot be read."},
+      {kind(kIo, 6), 0, "The file cannot be truncated."},
+      {kind(kIo, 7), 0, "The file's size cannot be read."},
+      {kind(kIo, 15), ENOLCK, "The file cannot be locked (No locks available)."},
+      {kind(kIo, 9), 0, "The file cannot be locked."},
+      {kind(kIo, 14), 0, "The file cannot be locked."},
+      {kind(kIo, 8), 0, "The file cannot be unlocked."},
+      {kind(kIo, 10), EACCES, "Its journal cannot be deleted (Permission denied)."},
+      {kind(kIo, 13), 0, "Its journal cannot be looked for."},
+      {kind(kIo, 16), EIO, "The file cannot be closed (Input/output error)."},
+      {kFull, 0, "The disk is full."},
+      {kBusy, 0, "The database is locked by another workstation."},
+      {kCorrupt, 0, "The database is damaged."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(store::DescribeFailure(c.code, c.err), c.why) << c.code << " " << c.err;
+  }
+}
+
+// A home folder that takes no new file fails a write at its journal, which is
+// the folder's fault, not the file's.
+class ReadOnlyFolder : public TableStore {
+ protected:
+  void MakeDatabase(const std::string& folder) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    Table::Open(folder + "/items.db", kItems)->Insert(Item(1, "a"));
+    ASSERT_EQ(chmod((folder + "/items.db").c_str(), 0666), 0);
+  }
+  static std::string WriteFailure(const std::string& path) {
+    try {
+      Table::Open(path, kItems)->Insert(Item(2, "b"));
+    } catch (const store::Error& e) {
+      return e.description;
+    }
+    return "written";
+  }
+};
+
+TEST_F(ReadOnlyFolder, OnAFileSystemMountedReadOnly) {
+  const std::string home = dir / "home", mounted = dir / "mounted";
+  MakeDatabase(home);
+  ASSERT_EQ(mkdir(mounted.c_str(), 0777), 0);
+  if (mount(home.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "no bind mount here";
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mounted};
+  ASSERT_EQ(mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  const auto before = scratch::Snapshot::Of(home + "/items.db");
+  EXPECT_EQ(WriteFailure(mounted + "/items.db"),
+            "The folder cannot be written (Read-only file system).");
+  EXPECT_EQ(WriteFailure(mounted + "/new.db"),
+            "The folder cannot be written (Read-only file system).");
+  EXPECT_EQ(Table::Open(mounted + "/items.db", kItems, Access::ReadOnly)->RecordCount(), 1);
+  EXPECT_TRUE(scratch::Snapshot::Of(home + "/items.db") == before);
+}
+
+// As a user the folder's mode stops (root passes every mode, so a child
+// process becomes nobody).
+TEST_F(ReadOnlyFolder, WhoseModeRefusesTheUser) {
+  const std::string home = dir / "home";
+  MakeDatabase(home);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(home.c_str(), 0555), 0);
+  const pid_t child = scratch::Spawn([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+    const std::string why = WriteFailure(home + "/items.db");
+    if (why == "The folder cannot be written (Permission denied).") return 0;
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  });
+  const int status = scratch::Wait(child);
+  chmod(home.c_str(), 0777);
+  if (status == 2) GTEST_SKIP() << "cannot become another user";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Table::Open(home + "/items.db", kItems, Access::ReadOnly)->RecordCount(), 1);
 }
 
 }  // namespace

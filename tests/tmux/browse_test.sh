@@ -7,7 +7,7 @@
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-browse.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
 fixwell="$FIXWELL_BIN/fixwell"
-printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
+printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
   --project DEMO >/dev/null || fail "fixwell-setup"
 "$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 60 --seed 3 >/dev/null ||
   fail "fixwell-gen"
@@ -15,7 +15,7 @@ keep() { [ -n "${FIXWELL_CAPTURES:-}" ] && mkdir -p "$FIXWELL_CAPTURES" && captu
 
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo $fixwell; echo RESTORED status=\$?; sleep 60'"
 wait_for "Password of demo:"
-send_text "pw"
+send_text "demo-pass"
 send_keys Enter
 wait_for "DEMO: Problem List"
 wait_for_re "^│0001 "

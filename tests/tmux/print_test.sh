@@ -9,7 +9,7 @@
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-print.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
 fixwell="$FIXWELL_BIN/fixwell"
-printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
+printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
   --project DEMO >/dev/null || fail "fixwell-setup"
 "$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 5 --seed 3 >/dev/null ||
   fail "fixwell-gen"
@@ -20,7 +20,7 @@ title1="$(sqlite3 "$home/DEMO/DEMO.MDB" "SELECT rtrim(Title) FROM PR_Data WHERE 
 
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo FXWL_LPT1=$home/lpt1.txt $fixwell; echo RESTORED status=\$?; sleep 60'"
 wait_for "Password of demo:"
-send_text "pw"
+send_text "demo-pass"
 send_keys Enter
 wait_for_re "^│0001 "
 

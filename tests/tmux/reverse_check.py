@@ -55,7 +55,7 @@ def reversed_rows():
 
 
 wait_for("Password of demo:")
-os.write(fd, b"pw\r")
+os.write(fd, b"demo-pass\r")
 wait_for("DEMO: Problem List")
 wait_for("0001 ")
 pump()

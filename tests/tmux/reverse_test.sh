@@ -5,7 +5,7 @@
 set -u
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-pyte.XXXXXX")"
 trap 'rm -rf "$home"' EXIT
-printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
+printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
   --project DEMO >/dev/null || { echo "FAIL: fixwell-setup"; exit 1; }
 "$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 20 >/dev/null ||
   { echo "FAIL: fixwell-gen"; exit 1; }

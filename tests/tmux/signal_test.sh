@@ -5,14 +5,14 @@
 
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-signal.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
-printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user Alice --password-stdin \
+printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user Alice --password-stdin \
   --project ALPHA >/dev/null || fail "fixwell-setup could not make the home"
 fixwell="$FIXWELL_BIN/fixwell"
 
 for signal in TERM HUP; do
   tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=Alice exec $fixwell'"
   wait_for "Password of Alice:"
-  send_text "pw"
+  send_text "demo-pass"
   send_keys Enter
   wait_for "ALPHA: Problem List"
   ls "$home"/db*.tmp >/dev/null 2>&1 || fail "no local copy while the list is shown"
@@ -28,7 +28,7 @@ done
 "$FIXWELL_BIN/fixwell-setup" --home "$home" --project BETA >/dev/null || fail "could not add BETA"
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=Alice FXWL_PROJECT=ALPHA $fixwell; echo ENDED status=\$?; sleep 60'"
 wait_for "Password of Alice:"
-send_text "pw"
+send_text "demo-pass"
 send_keys Enter
 wait_for "ALPHA: Problem List"
 printf 'not a database at all' >"$home/BETA/BETA.MDB"

@@ -9,7 +9,7 @@
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-panes.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
 fixwell="$FIXWELL_BIN/fixwell"
-printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
+printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
   --project DEMO >/dev/null || fail "fixwell-setup"
 "$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 3 --seed 5 >/dev/null ||
   fail "fixwell-gen"
@@ -58,7 +58,7 @@ tmux_cmd new-session -d -s second -x 80 -y 25 \
 for session in first second; do
   on "$session"
   shows "Password of"
-  typed "pw"
+  typed "demo-pass"
   keys Enter
   shows "│0001 A "
 done

@@ -10,7 +10,7 @@
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-view.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
 fixwell="$FIXWELL_BIN/fixwell"
-printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
+printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
   --project DEMO >/dev/null || fail "fixwell-setup"
 "$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 5 --seed 3 >/dev/null ||
   fail "fixwell-gen"
@@ -37,7 +37,7 @@ resolution3="$(first_line_of 3 RESOLUTION)"
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo $fixwell; echo RESTORED status=\$?; sleep 60'" \
   "extended-keys on"
 wait_for "Password of demo:"
-send_text "pw"
+send_text "demo-pass"
 send_keys Enter
 wait_for_re "^│0001 "
 

@@ -12,7 +12,7 @@
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-walk.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
 fixwell="$FIXWELL_BIN/fixwell"
-printf 'pw\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
+printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
   --project DEMO >/dev/null || fail "fixwell-setup"
 keep() { [ -n "${FIXWELL_CAPTURES:-}" ] && mkdir -p "$FIXWELL_CAPTURES" && capture "$FIXWELL_CAPTURES/$1.txt"; true; }
 
@@ -54,7 +54,7 @@ save() {
 
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo $fixwell; echo RESTORED status=\$?; sleep 60'"
 wait_for "Password of demo:"
-send_text "pw"
+send_text "demo-pass"
 send_keys Enter
 wait_for "DEMO: Problem List"
 wait_for "End Of List"

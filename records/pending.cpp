@@ -1,0 +1,160 @@
+// The pending record of a save and the change sequence (their rules stand
+// with the save, records/fxwl.cpp, and with the local copy, fxwl2.cpp).
+#include "records/pending.h"
+
+#include <string_view>
+
+#include "records/fxwl.h"
+#include "records/global.h"
+
+namespace {
+
+constexpr const char* kLineBreak = "\r\n";
+
+std::vector<std::string> SplitLines(const std::string& joined) {
+  std::vector<std::string> lines;
+  if (joined.empty()) return lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = joined.find(kLineBreak, start);
+    lines.push_back(joined.substr(start, end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 2;
+  }
+}
+
+// A text file at the path that holds texts other than these: one that no
+// stored report owns, since the report being originated had no row before.
+bool HoldsOtherTexts(const std::string& path, const std::string& texts) {
+  std::vector<std::string> lines;
+  if (!fs::ReadLines(path, lines)) return false;
+  return !lines.empty() && lines != TextFileLines(texts);
+}
+
+}  // namespace
+
+std::vector<std::string> TextFileLines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::size_t stop = end;
+    if (stop > start && content[stop - 1] == '\r') --stop;
+    lines.push_back(content.substr(start, stop - start));
+  }
+  if (start < content.size()) lines.push_back(content.substr(start));
+  return lines;
+}
+
+const store::TableDef& PendingTable() {
+  static const store::TableDef def =
+      store::DefineTable("PR_Pending", kPendingColumns, {{"IdxPendingNumber", "Number", true}});
+  return def;
+}
+
+const store::TableDef& ChangesTable() {
+  static const store::TableDef def =
+      store::DefineTable("PR_Changes", kChangeColumns, {{"IdxChangeSeq", "Seq", true}});
+  return def;
+}
+
+std::optional<PendingRow> FindPending(store::Table& pending, int number) {
+  pending.SetIndex("IdxPendingNumber");
+  if (!pending.Seek(std::int64_t{number})) return std::nullopt;
+  PendingRow row;
+  store::ReadRow(kPendingColumns, pending.Read(), row);
+  return row;
+}
+
+bool RecordPending(ProjectTables& t, int number, Action action, const std::string& texts,
+                   const std::optional<std::string>& newLine) {
+  const std::optional<PendingRow> earlier = FindPending(*t.pending, number);
+  PendingRow row;
+  row.Number = static_cast<std::int16_t>(number);
+  // An origination not yet completed stays one: its text file may still have
+  // to be moved aside.
+  row.SaveAction = static_cast<std::int16_t>(
+      earlier && earlier->SaveAction == static_cast<int>(Action::Originate) ? Action::Originate
+                                                                            : action);
+  row.Texts = texts;
+  row.LogLines = earlier ? earlier->LogLines : "";
+  if (newLine) row.LogLines += (row.LogLines.empty() ? "" : kLineBreak) + *newLine;
+  if (earlier) {
+    t.pending->Update(store::RowOf(kPendingColumns, row));
+  } else {
+    t.pending->Insert(store::RowOf(kPendingColumns, row));
+  }
+  return newLine && (!earlier || earlier->LogLines.empty());
+}
+
+std::int32_t LastChange(store::Table& changes) {
+  changes.SetIndex("IdxChangeSeq");
+  changes.MoveLast();
+  return changes.AtEOF() ? 0 : static_cast<std::int32_t>(changes.Read().Int(0));
+}
+
+void RecordChange(ProjectTables& t, int number) {
+  ChangeRow change;
+  change.Seq = LastChange(*t.changes) + 1;
+  change.Number = static_cast<std::int16_t>(number);
+  change.Counter = t.changes->ChangeCounter();
+  t.changes->Insert(store::RowOf(kChangeColumns, change));
+  t.changes->SetFilter(store::AtMost("Seq", std::int64_t{change.Seq - kKeptChanges}));
+  for (t.changes->MoveFirst(); !t.changes->AtEOF();) t.changes->Delete();
+  t.changes->SetFilter({});
+}
+
+std::string OrphanPath(const std::string& path) {
+  for (int n = 1;; ++n) {
+    const std::string aside = path + ".orphan" + (n == 1 ? "" : std::to_string(n));
+    if (fs::KindOf(aside) == fs::PathKind::Missing) return aside;
+  }
+}
+
+std::optional<SaveFailure> CompletePending(ProjectTables& t, std::unique_ptr<fs::EditLock>& lock,
+                                           int number, bool linesAreNew) {
+  const std::string path = ReportTextPath(number);
+  std::optional<PendingRow> row;
+  try {
+    row = FindPending(*t.pending, number);
+  } catch (const store::Error& e) {
+    return SaveFailure{
+        "The save of problem report " + NumberText(number) + " could not be completed from file ",
+        e.path, e.description};
+  }
+  if (!row) return std::nullopt;
+  std::string cause;
+  if (row->SaveAction == static_cast<int>(Action::Originate) && HoldsOtherTexts(path, row->Texts)) {
+    const std::string aside = OrphanPath(path);
+    lock.reset();
+    if (!fs::RenameFile(path, aside, &cause)) {
+      return SaveFailure{"A text file of no stored report could not be moved aside from ", path,
+                         cause};
+    }
+    lock = fs::EditLock::Take(path, &cause);
+    if (!lock) return SaveFailure{TextsSaveFailure(number), path, cause};
+  }
+  if (!lock->Replace(row->Texts, &cause)) return SaveFailure{TextsSaveFailure(number), path, cause};
+  const std::vector<std::string> lines = SplitLines(row->LogLines);
+  const bool appended = linesAreNew && lines.size() == 1
+                            ? fs::AppendLine(TransactionLogPath(), lines.front(), &cause)
+                            : fs::AppendLinesOnce(TransactionLogPath(), lines, &cause);
+  if (!appended) {
+    if (cause.empty()) cause = "The line could not be written.";
+    return SaveFailure{"Problem report " + NumberText(number) +
+                           " was saved, but its line is missing from the transaction log. Save "
+                           "again to add it. File ",
+                       TransactionLogPath(), cause};
+  }
+  try {
+    t.reports->Write([&] {
+      const std::optional<PendingRow> now = FindPending(*t.pending, number);
+      if (!now || now->Texts != row->Texts || now->LogLines != row->LogLines) return;
+      t.pending->Delete();
+      RecordChange(t, number);
+    });
+  } catch (const store::Error& e) {
+    return SaveFailure{"Problem report " + NumberText(number) +
+                           " was saved, but the record of its save could not be cleared from file ",
+                       e.path, e.description};
+  }
+  return std::nullopt;
+}
