@@ -41,6 +41,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -289,6 +290,20 @@ void RequireFile(const std::string& path, bool mayBeMissing = false) {
   if (JournalIsALink(path)) throw LinkedJournal(path);
 }
 
+// The path with its folders resolved, for SQLite, which refuses a link
+// anywhere on the way when told not to follow one: the home and project
+// folders may be links (an administrator's choice), the file itself not.
+std::string ThroughRealFolders(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) return path;  // SQLite then tells why it cannot open it
+  std::string resolved(real);
+  std::free(real);
+  if (resolved.back() != '/') resolved += '/';
+  return resolved + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 // One open connection with the settings every connection of the program uses.
 }  // namespace
 
@@ -303,7 +318,7 @@ class Connection {
       flags |= SQLITE_OPEN_CREATE;
       CreateWithFolderMode(path_);
     }
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_,
+    const int rc = sqlite3_open_v2(ThroughRealFolders(path_).c_str(), &db_,
                                    flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
       if (db_) sqlite3_extended_result_codes(db_, 1);

@@ -137,6 +137,7 @@ std::string FreshCopyPath() {
 // none yet, so that copies hold them from the start. A database that may not
 // be written keeps without: its copies are then always made whole.
 void EnsureSharedTables() {
+  if (!ReadOnly.empty()) return;
   try {
     Shared->OpenTable(PendingTable());
     Shared->OpenTable(ChangesTable());

@@ -1078,6 +1078,19 @@ TEST_F(TableStore, ALinkFolderDeviceOrPipeInADatabasesPlaceIsRefused) {
 
 // A link at the journal's name would take the journal's writes, and a
 // rollback's, elsewhere: no write goes through it, and it is named.
+// The folders on the way may be links (a home an administrator linked in);
+// only the file itself must not be one.
+TEST_F(TableStore, ADatabaseInAFolderReachedThroughALinkOpensAndWrites) {
+  const std::string real = dir / "real";
+  const std::string linked = dir / "linked";
+  ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(real.c_str(), linked.c_str()), 0);
+  Table::Open(linked + "/items.db", kItems)->Insert(Item(1, "through the link"));
+  auto source = store::Source::Open(linked + "/items.db");
+  EXPECT_TRUE(source->StillAtPath());
+  EXPECT_EQ(Table::Open(real + "/items.db", kItems, Access::ReadOnly)->RecordCount(), 1);
+}
+
 TEST_F(TableStore, ALinkAtTheJournalsNameIsNeverWrittenThrough) {
   const std::string outside = dir / "outside.db";
   Table::Open(outside, kItems)->Insert(Item(1, "kept"));
