@@ -133,6 +133,20 @@ class ProgramTest : public ::testing::Test {
     OpenProblemList();
   }
 
+  // A new report of project ALPHA as the data form fills it.
+  static PrRecord SampleReport(const std::string& title) {
+    PrRecord r;
+    r.Title = title;
+    r.Priority = 3;
+    r.Status = kNew;
+    r.PType = "Software";
+    r.Detect = "Code Review";
+    r.Originator = "Alice";
+    r.ODate = 34398;
+    r.TranDate = 34398;
+    return r;
+  }
+
   // Saves a new report as the New command does (a new edit, then Save); its
   // number, or 0 when the save failed. The edit stays open for Save again.
   static int SaveNewReport(const PrRecord& record, const ReportTextSet& texts = {}) {

@@ -20,18 +20,7 @@ class PendingTest : public ProgramTest {
     UseAlphaAsAlice();
   }
 
-  static PrRecord NewReport(const std::string& title) {
-    PrRecord r;
-    r.Title = title;
-    r.Priority = 3;
-    r.Status = kNew;
-    r.PType = "Software";
-    r.Detect = "Code Review";
-    r.Originator = "Alice";
-    r.ODate = 34398;
-    r.TranDate = 34398;
-    return r;
-  }
+  static PrRecord NewReport(const std::string& title) { return SampleReport(title); }
 
   int Originate(const std::string& title) {
     return SaveNewReport(NewReport(title), {title + " described", "", "", ""});
@@ -80,6 +69,30 @@ class PendingTest : public ProgramTest {
     }
   }
 
+  // Originates report 2 while a folder stands in the log's place: the save
+  // is told that its line is missing and fails, with its row committed. The
+  // log is put back afterwards.
+  void SaveTwoWhileTheLogRefuses(const std::string& description) {
+    const std::string log = Dir() + "/transact.log";
+    std::filesystem::rename(log, log + ".kept");
+    std::filesystem::create_directory(log);
+    ForgetSaveProgress();
+    CurrentAction = Action::Originate;
+    ProblemRecord = NewReport("two");
+    ReportTexts = {description, "", "", ""};
+    script.ExpectBox(MissingLine(2), ui::Answer::Ok, "Error");
+    EXPECT_FALSE(WriteReport());
+    std::filesystem::remove(log);
+    std::filesystem::rename(log + ".kept", log);
+  }
+
+  // The log holds two lines, the second report 2's origination.
+  void ExpectTwoLogLines() const {
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("PR 0002 was originated"), std::string::npos);
+  }
+
   // Removes a report's row from the shared database, as damage would.
   static void LoseRow(int number) {
     auto shared = store::Table::Open(ProjectDbPath, PrDataTable());
@@ -117,32 +130,44 @@ TEST_F(PendingTest, ATextFileOfNoStoredReportIsMovedAsideNotOverwritten) {
 // appends the line once.
 TEST_F(PendingTest, ALineTheLogRefusedIsOwedUntilSaveAgainAppendsItOnce) {
   ASSERT_EQ(Originate("one"), 1);
-  const std::string log = Dir() + "/transact.log";
-  std::filesystem::rename(log, log + ".kept");
-  std::filesystem::create_directory(log);
-  ForgetSaveProgress();
-  CurrentAction = Action::Originate;
-  ProblemRecord = NewReport("two");
-  ReportTexts = {"two described", "", "", ""};
-  script.ExpectBox(MissingLine(2), ui::Answer::Ok, "Error");
-  EXPECT_FALSE(WriteReport());
+  SaveTwoWhileTheLogRefuses("two described");
   EXPECT_EQ(PendingCount(), 1);
+  EXPECT_EQ(LogLines().size(), 1u);
   ExpectCopyEqualsShared();
+  const PrRecord saved = ProblemRecord;
   ReportTexts = {};
-  ProblemRecord.Number = 2;
   ReadReportTexts();
-  EXPECT_EQ(ReportTexts.Description, "two described");
+  EXPECT_EQ(ReportTexts.Description, "two described") << "the saved texts, from the record";
 
-  std::filesystem::remove(log);
-  std::filesystem::rename(log + ".kept", log);
+  ProblemRecord = saved;
   ReportTexts = {"two described again", "", "", ""};
   ASSERT_TRUE(WriteReport()) << "Save again";
   EXPECT_EQ(PendingCount(), 0);
-  const std::vector<std::string> lines = LogLines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[1].find("PR 0002 was originated"), std::string::npos);
+  ExpectTwoLogLines();
   EXPECT_NE(FileText(Dir() + "/0002.PR").find("two described again"), std::string::npos);
   ExpectCopyEqualsShared();
+}
+
+// Texts that could not reach their file are read from the pending record,
+// so View and the printouts show what was saved with the row.
+TEST_F(PendingTest, TextsThatCouldNotBeWrittenAreReadFromThePendingRecord) {
+  ASSERT_EQ(Originate("one"), 1);
+  std::filesystem::create_directory(Dir() + "/0002.PR.tmp");
+  script.ExpectBox("The texts of problem report 0002 could not be saved to file " + Dir() +
+                       "/0002.PR\r\n\r\nThe temporary file 0002.PR.tmp is in the way: a folder "
+                       "was found there.",
+                   ui::Answer::Ok, "Error");
+  EXPECT_EQ(SaveNewReport(NewReport("two"), {"two described", "", "", ""}), 0);
+  EXPECT_EQ(PendingCount(), 1);
+  EXPECT_EQ(LogLines().size(), 1u) << "no line before the texts";
+  ReportTexts = {};
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "two described");
+  std::filesystem::remove(Dir() + "/0002.PR.tmp");
+  ASSERT_TRUE(WriteReport()) << "Save again";
+  EXPECT_EQ(PendingCount(), 0);
+  ExpectTwoLogLines();
+  EXPECT_NE(FileText(Dir() + "/0002.PR").find("two described"), std::string::npos);
 }
 
 // A save cancelled after its log refused the line: the next refresh that
@@ -150,24 +175,12 @@ TEST_F(PendingTest, ALineTheLogRefusedIsOwedUntilSaveAgainAppendsItOnce) {
 TEST_F(PendingTest, ASaveLeftPendingIsCompletedByTheNextRefresh) {
   ShowListWindow();
   ASSERT_EQ(Originate("one"), 1);
-  const std::string log = Dir() + "/transact.log";
-  std::filesystem::rename(log, log + ".kept");
-  std::filesystem::create_directory(log);
-  ForgetSaveProgress();
-  CurrentAction = Action::Originate;
-  ProblemRecord = NewReport("two");
-  ReportTexts = {"two described", "", "", ""};
-  script.ExpectBox(MissingLine(2), ui::Answer::Ok, "Error");
-  EXPECT_FALSE(WriteReport());
-  std::filesystem::remove(log);
-  std::filesystem::rename(log + ".kept", log);
+  SaveTwoWhileTheLogRefuses("two described");
   ForgetSaveProgress();  // the edit is cancelled
   ProblemRecord.Number = 1;
   ASSERT_TRUE(RefreshLocalDatabase());
   EXPECT_EQ(PendingCount(), 0);
-  const std::vector<std::string> lines = LogLines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[1].find("PR 0002 was originated"), std::string::npos);
+  ExpectTwoLogLines();
   EXPECT_NE(FileText(Dir() + "/0002.PR").find("two described"), std::string::npos);
   ExpectCopyEqualsShared();
 }

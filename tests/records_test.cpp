@@ -25,18 +25,7 @@ class RecordsTest : public ProgramTest {
     UseAlphaAsAlice();
   }
 
-  static PrRecord NewReport(const std::string& title) {
-    PrRecord r;
-    r.Title = title;
-    r.Priority = 3;
-    r.Status = kNew;
-    r.PType = "Software";
-    r.Detect = "Code Review";
-    r.Originator = "Alice";
-    r.ODate = 34398;
-    r.TranDate = 34398;
-    return r;
-  }
+  static PrRecord NewReport(const std::string& title) { return SampleReport(title); }
 
   // Originates a report as a whole command does and returns its number, 0 on
   // failure.
