@@ -223,4 +223,18 @@ TEST_F(PendingTest, ADatabaseReplacedUnderTheWorkstationIsOpenedAnew) {
   ExpectCopyEqualsShared();
 }
 
+// The temporaries a killed save left go when a workstation opens the
+// project; one a living save may still be writing (just made) stays.
+TEST_F(PendingTest, LeftoverTemporariesAreRemovedAtTheNextStart) {
+  ASSERT_EQ(Originate("one"), 1);
+  const std::string old = Dir() + "/0001.PR.tmp", fresh = Dir() + "/DES.TEM.tmp";
+  std::ofstream(old) << "half a save";
+  std::ofstream(fresh) << "being written";
+  std::filesystem::last_write_time(
+      old, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  ShowListWindow();
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+}
+
 }  // namespace
