@@ -32,9 +32,16 @@ wait_for "User Setup"
 wait_for "users have been selected."
 send_text "carol"
 send_keys Tab
+# A password shorter than 8 characters is refused; the emptied field, which
+# has the focus, takes another.
+send_text "c4rol"
+send_keys M-s M-d
+wait_for "The password must have at least 8 characters."
+send_keys Enter
+wait_gone "The password must have at least 8 characters."
 send_text "c4rol-pw"
 wait_for "Password  ********"
-send_keys M-s M-d
+send_keys M-d
 wait_for_re "carol +O\.\.S"
 capture
 grep -q "c4rol-pw" "$TMUX_CAPTURE" && fail "the password was shown"
