@@ -716,6 +716,8 @@ bool StillHeld(int fd, const std::string& path, std::string* cause) {
   if (fstat(fd, &held) != 0 || lstat(path.c_str(), &named) != 0) {
     return Failed(cause, "The lock on the file was lost: " + ErrorText(errno));
   }
+  if (!S_ISREG(named.st_mode))
+    return Failed(cause, "The lock on the file was lost. " + FoundText(named.st_mode));
   if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
     return Failed(cause, "The lock on the file was lost: another file was put in its place.");
   }

@@ -235,16 +235,38 @@ int FolderWriteError(const std::string& path) {
 
 // A link at the journal's name would take the journal's writes elsewhere;
 // SQLite refuses to open it, but tells only that the file cannot be opened.
-bool JournalIsALink(const std::string& path) {
+// What stands at a database's journal name when it is not a plain file (a
+// link, a folder, a device, a named pipe, which SQLite would follow, write
+// into or block on); "" when it is a plain file or missing.
+std::string JournalIntruder(const std::string& path) {
   struct stat st {};
-  return lstat(JournalOf(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (lstat(JournalOf(path).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISLNK(st.st_mode)) return "A symbolic link";
+  if (S_ISDIR(st.st_mode)) return "A folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "A device";
+  if (S_ISFIFO(st.st_mode)) return "A named pipe";
+  return "A socket";
+}
+
+bool JournalIsNoFile(const std::string& path) {
+  return !JournalIntruder(path).empty();
 }
 
 Error LinkedJournal(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  return Error(path, "A symbolic link was found in place of its journal " +
-                         JournalOf(path.substr(slash == std::string::npos ? 0 : slash + 1)) +
-                         "; links inside a shared folder are not followed.");
+  const std::string found = JournalIntruder(path);
+  return Error(
+      path,
+      found + " was found in place of its journal " +
+          JournalOf(path.substr(slash == std::string::npos ? 0 : slash + 1)) +
+          (found == "A symbolic link" ? "; links inside a shared folder are not followed." : "."));
+}
+
+// Refuses to go on while something other than a plain file stands at the
+// journal's name: every transaction looks for a journal left by a stopped
+// writer, and would open whatever is there.
+void RequirePlainJournal(const std::string& path) {
+  if (JournalIsNoFile(path)) throw LinkedJournal(path);
 }
 
 // Makes a missing database file, with the mode of a new file of its folder:
@@ -287,7 +309,7 @@ void RequireFile(const std::string& path, bool mayBeMissing = false) {
     case FileKind::Regular:
       break;
   }
-  if (JournalIsALink(path)) throw LinkedJournal(path);
+  if (JournalIsNoFile(path)) throw LinkedJournal(path);
 }
 
 // The path with its folders resolved, for SQLite, which refuses a link
@@ -364,7 +386,7 @@ class Connection {
     const int err = db_ && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR)
                         ? sqlite3_system_errno(db_)
                         : 0;
-    if (JournalIsALink(path_)) return LinkedJournal(path_).description;
+    if (JournalIsNoFile(path_)) return LinkedJournal(path_).description;
     const bool journalsFault = (primary == SQLITE_READONLY && rc != SQLITE_READONLY_ROLLBACK &&
                                 rc != SQLITE_READONLY_DBMOVED) ||
                                (primary == SQLITE_CANTOPEN && rc != SQLITE_CANTOPEN_SYMLINK &&
@@ -383,7 +405,7 @@ class Connection {
   // A failure of a call on the file handle itself, which leaves no error in
   // the connection: err is the system's, taken at once.
   [[noreturn]] void FailOnFile(int rc, int err) const {
-    if (JournalIsALink(path_)) throw LinkedJournal(path_);
+    if (JournalIsNoFile(path_)) throw LinkedJournal(path_);
     throw Error(path_, Describe(rc, err, sqlite3_errstr(rc)));
   }
 
@@ -1293,6 +1315,7 @@ struct Table::Impl {
   }
 
   void Begin() {
+    RequirePlainJournal(conn->path());
     for (Impl* other : Registry()) {
       if (other != this && other->conn->device() == conn->device() &&
           other->conn->inode() == conn->inode()) {
@@ -1432,6 +1455,7 @@ std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def,
 std::unique_ptr<Table> Table::OnConnection(std::shared_ptr<Connection> conn, const TableDef& def,
                                            Access access) {
   const bool readOnly = access == Access::ReadOnly;
+  RequirePlainJournal(conn->path());
   auto impl = std::make_unique<Impl>(std::move(conn), def, access);
   Impl& t = *impl;
   t.exists = HasObject(*t.conn, "table", def.name);
@@ -1891,6 +1915,7 @@ std::int64_t CopyOpenDatabase(const Connection& from, const std::string& target)
       throw Error(target, WithCause("The old copy cannot be removed", errno));
     }
   }
+  RequirePlainJournal(from.path());
   std::int64_t version = 0;
   InReadTransaction(from, [&] {
     try {
@@ -1964,6 +1989,7 @@ void Source::Read(const std::function<void()>& body) {
     body();
     return;
   }
+  RequirePlainJournal(c.path());
   c.reading = true;
   try {
     InReadTransaction(c, [&] {

@@ -362,7 +362,9 @@ void FollowOwnCommits() {
 ProjectTables OpenSharedProjectTables() {
   std::unique_ptr<store::Source> own;
   store::Source* source = Shared.get();
-  if (!ReportTable || !Shared || CopiedFrom != ProjectDbPath) {
+  // A database replaced under the workstation (a restore) is written where
+  // it now is, and a thing planted in its place is named by the open.
+  if (!ReportTable || !Shared || CopiedFrom != ProjectDbPath || !Shared->StillAtPath()) {
     own = store::Source::Open(ProjectDbPath);
     source = own.get();
   }
