@@ -454,6 +454,9 @@ bool CopyIsCurrent() {
 bool RefreshLocalDatabase() {
   ShowStatus("Refreshing local database");
   const int number = ProblemRecord.Number;
+  // A file system whose locks stay local may also serve a file it holds open
+  // from a stale cache (sshfs): a read-only project is opened anew each time.
+  if (!ReadOnly.empty()) Shared.reset();
   if (!CopyIsCurrent() && !CatchUpLocalCopy()) RemakeLocalCopy();
   CompletePendingSaves();
   ReportTable->SetIndex("IdxNumber");

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libsqlite3-dev libsodium-dev
-          libgtest-dev tmux python3-pyte sqlite3)
+          libgtest-dev tmux python3-pyte sqlite3 sshfs openssh-server openssh-client)
 
 missing=()
 for p in "${packages[@]}"; do

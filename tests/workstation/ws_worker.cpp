@@ -20,6 +20,11 @@
 //   cancel               Cancel
 //   list                 prints every line of the problem list
 //   show                 prints the current report as read
+//   refresh              brings the local copy up to date and reads the
+//                        current report again, as a command does first, and
+//                        counts the list again
+//   copy                 prints "copy PATH", the local copy's full path
+//   echo TEXT            prints "echo TEXT" (the end of a batch of commands)
 //   wait-file PATH       waits until the file exists (a start barrier)
 //   quit                 Exit
 // Every message box is printed as "box TITLE|TEXT" (CR and LF as \r and \n)
@@ -230,6 +235,13 @@ bool Run(const std::string& line) {
     }
   } else if (verb == "show") {
     ShowCurrent();
+  } else if (verb == "refresh") {
+    RefreshLocalDatabase();  // a report gone from the copy is told in a box
+    RefreshProblemList();
+  } else if (verb == "copy") {
+    std::cout << "copy " << fs::Join(fs::CurrentDir(), LocalCopyPath) << std::endl;
+  } else if (verb == "echo") {
+    std::cout << "echo " << rest << std::endl;
   } else if (verb == "wait-file") {
     while (!fs::FileExists(rest)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   } else if (verb == "quit") {

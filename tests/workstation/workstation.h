@@ -1,0 +1,334 @@
+// The workstation tests' driver: each workstation a ws_worker process on a
+// home made by the test, its input and output on pipes, and the fixture that
+// reads what the workstations left in the shared folder.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "list_fixture.h"
+#include "list/pr_list.h"
+#include "records/fxwl2.h"
+
+namespace ws {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLineTimeoutMs = 20000;  // a workstation that says nothing this long is stuck
+
+inline std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return out;
+}
+
+// The line a workstation prints for a message box.
+inline std::string Box(const std::string& text, const std::string& title = "") {
+  return "box " + title + "|" + Escaped(text);
+}
+
+inline std::string Question(const char* step, const std::string& user) {
+  return Box(std::string(step) + " of this PR is not assigned\r\nto you (" + user +
+             ").\r\n\r\nDo you want to continue?");
+}
+
+inline std::string LockRefusal(int number) {
+  return Box("Problem report " + NumberText(number) + " is being modified by another user.");
+}
+
+// How a workstation process is started beyond its arguments.
+struct Launch {
+  std::vector<std::string> runAs;  // a command line the worker runs under (setpriv ... --)
+  std::vector<std::string> env;    // NAME=VALUE set for the worker
+  std::optional<mode_t> umask;
+  bool startsReady = true;  // its first stop must be the list; else the test reads FirstStop()
+};
+
+// One workstation: a ws_worker process with its input and output on pipes.
+class Workstation {
+ public:
+  Workstation(const std::string& home, const std::string& dir, const std::string& user,
+              const std::string& privileges = "OACS", const Launch& launch = {})
+      : user_(user) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipes";
+      return;
+    }
+    std::vector<std::string> args = launch.runAs;
+    for (const std::string& arg :
+         {std::string(FIXWELL_BIN_DIR) + "/ws_worker", home, dir, user, privileges}) {
+      args.push_back(arg);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(out[1], 2);
+      for (const std::string& setting : launch.env) putenv(const_cast<char*>(setting.c_str()));
+      if (launch.umask) ::umask(*launch.umask);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+    first_ = Until();
+    if (launch.startsReady) {
+      EXPECT_EQ(first_, "ready list") << Output();
+    }
+  }
+
+  ~Workstation() {
+    if (pid_ > 0) {
+      if (!quit_) Send("quit");
+      close(in_);
+      in_ = -1;
+      for (int i = 0; i < 500 && pid_ > 0; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = 0;
+        if (pid_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (pid_ > 0) Kill();
+    }
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+  }
+
+  Workstation(const Workstation&) = delete;
+  Workstation& operator=(const Workstation&) = delete;
+
+  // Where the workstation stopped first, after its start.
+  const std::string& FirstStop() const { return first_; }
+
+  void Send(const std::string& lines) {
+    const std::string data = lines + "\n";
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = write(in_, data.data() + done, data.size() - done);
+      if (n <= 0) {
+        ADD_FAILURE() << user_ << " takes no more input\n" << Output();
+        return;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  // The next line the workstation prints; nullopt at its end or when it says
+  // nothing for too long.
+  std::optional<std::string> ReadLine(int timeoutMs = kLineTimeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (const std::size_t nl = buffer_.find('\n'); nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        lines_.push_back(line);
+        quit_ = quit_ || line == "bye";
+        return line;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || !Fill(static_cast<int>(left))) return std::nullopt;
+    }
+  }
+
+  // Reads on until the workstation stops: in a box (waiting for its answer),
+  // ready after a command, or at its end. The line it stopped at.
+  std::string Until() {
+    for (;;) {
+      const std::optional<std::string> line = ReadLine();
+      if (!line) {
+        ADD_FAILURE() << user_ << " stopped without a word\n" << Output();
+        return "(nothing)";
+      }
+      if (line->starts_with("box ") || line->starts_with("ready ") || *line == "bye" ||
+          line->starts_with("failure ") || line->starts_with("ended ")) {
+        return *line;
+      }
+    }
+  }
+
+  // A command, and the line it stopped at.
+  std::string Do(const std::string& command) {
+    Send(command);
+    return Until();
+  }
+
+  // Commands sent at once (boxes answered by the lines that follow them),
+  // and the boxes they met, once all have run; a failure when one did not.
+  std::vector<std::string> Batch(const std::vector<std::string>& commands) {
+    std::string lines;
+    for (const std::string& command : commands) lines += command + "\n";
+    Send(lines + "echo batch done");
+    return BatchBoxes();
+  }
+  // The boxes of a batch sent earlier, read once it has run.
+  std::vector<std::string> BatchBoxes() {
+    std::vector<std::string> boxes;
+    for (;;) {
+      const std::optional<std::string> line = ReadLine();
+      if (!line || line->starts_with("failure ") || line->starts_with("ended ")) {
+        ADD_FAILURE() << user_ << " did not finish the batch\n" << Output();
+        return boxes;
+      }
+      if (line->starts_with("box ")) boxes.push_back(*line);
+      if (*line == "echo batch done") {
+        Until();  // the echo's own "ready", so the next command reads only its own lines
+        return boxes;
+      }
+    }
+  }
+
+  // The lines printed since the last command was sent.
+  std::vector<std::string> LinesSince(std::size_t from) const {
+    return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines_.size())),
+            lines_.end()};
+  }
+  std::size_t LineCount() const { return lines_.size(); }
+
+  // The list's line of report n, as the workstation shows it now.
+  std::string ListLineOf(int number) {
+    const std::size_t from = LineCount();
+    EXPECT_EQ(Do("list"), "ready list");
+    for (const std::string& line : LinesSince(from)) {
+      if (line.starts_with("line " + NumberText(number))) return line.substr(5);
+    }
+    return "(not listed)";
+  }
+
+  // The path of the workstation's local copy of the project database.
+  std::string CopyPath() {
+    const std::size_t from = LineCount();
+    EXPECT_EQ(Do("copy"), "ready list");
+    for (const std::string& line : LinesSince(from)) {
+      if (line.starts_with("copy ")) return line.substr(5);
+    }
+    ADD_FAILURE() << user_ << " names no copy\n" << Output();
+    return "";
+  }
+
+  // Reads what is there without waiting; false at the end.
+  bool Fill(int timeoutMs) {
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = read(out_, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+  int OutputFd() const { return out_; }
+
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+  std::string Output() const {
+    std::string all = "---- " + user_ + " printed ----\n";
+    for (const std::string& line : lines_) all += line + "\n";
+    return all + buffer_;
+  }
+
+ private:
+  std::string user_;
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::string buffer_;
+  std::vector<std::string> lines_;
+  std::string first_;
+  bool quit_ = false;  // it said "bye"
+};
+
+class WorkstationTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    signal(SIGPIPE, SIG_IGN);  // a workstation that ended is told by its output, not by a signal
+    dir_ = Home() + "/ws";
+    stdfs::create_directories(dir_);
+  }
+
+  std::unique_ptr<Workstation> Start(const std::string& user,
+                                     const std::string& privileges = "OACS") {
+    return std::make_unique<Workstation>(Home(), dir_, user, privileges);
+  }
+
+  // The shared database, after a check that it is whole.
+  std::vector<PrRecord> SharedReports() {
+    std::string why;
+    EXPECT_TRUE(store::IsDatabase(ProjectDbPath, &why)) << why;
+    std::vector<PrRecord> rows;
+    auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
+    table->SetIndex("IdxNumber");
+    for (table->MoveFirst(); !table->AtEOF(); table->MoveNext())
+      rows.push_back(RecordOf(table->Read()));
+    return rows;
+  }
+
+  PrRecord Shared(int number) {
+    const std::vector<PrRecord> rows = SharedReports();
+    for (const PrRecord& r : rows) {
+      if (r.Number == number) return r;
+    }
+    ADD_FAILURE() << "no report " << number;
+    return {};
+  }
+
+  static ReportTextSet TextsOf(int number) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(fs::ReadLines(ReportTextPath(number), lines));
+    return ParseReportTexts(lines);
+  }
+
+  std::vector<std::string> Log() {
+    std::vector<std::string> lines;
+    fs::ReadEndedLines(Home() + "/ALPHA/transact.log", lines);
+    return lines;
+  }
+
+  // The log's lines that say report n was VERB by someone ("" for any verb).
+  std::vector<std::string> LogOf(int number, const std::string& verb = "") {
+    std::vector<std::string> found;
+    for (const std::string& line : Log()) {
+      if (line.find("  PR " + NumberText(number) + " was " + verb) != std::string::npos)
+        found.push_back(line.substr(line.find(" was ")));
+    }
+    return found;
+  }
+
+  // The list line another workstation should show for a report as stored.
+  std::string ExpectedLine(int number) {
+    const PrRecord saved = ProblemRecord;
+    ProblemRecord = Shared(number);
+    const std::string line = FormatListLine();
+    ProblemRecord = saved;
+    return line;
+  }
+
+  static bool LockFree(int number) { return fs::EditLock::Take(ReportTextPath(number)) != nullptr; }
+
+  std::string dir_;
+};
+
+}  // namespace ws
