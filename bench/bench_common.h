@@ -1,8 +1,9 @@
-// What the benchmarks share: medians of timed runs, the shell commands they
-// compare against, the generated data sets they measure (made once by
-// fixwell-setup and fixwell-gen and reused while they hold their reports),
-// another workstation's save in a process of its own, the figures printed
-// against their targets, and the command line [--reports N] [DIR].
+// What the benchmarks share: medians of timed runs, the bytes the process
+// reads, the shell commands they compare against, the generated data sets
+// they measure (made once by fixwell-setup and fixwell-gen and reused while
+// they hold their reports), another workstation's save in a process of its
+// own, the figures printed against their targets, and the command line
+// [--reports N] [DIR].
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -59,6 +61,45 @@ inline double Measure(int runs, const std::function<void()>& body,
   return Median(std::move(ms));
 }
 
+// --- The process's reads ---
+
+// What this process has read so far, from /proc/self/io: rchar counts every
+// read call, those the system's cache served too; readBytes what was fetched
+// from the disk. Both 0 where the file is missing.
+struct ReadCounters {
+  std::uint64_t rchar = 0, readBytes = 0;
+};
+
+inline ReadCounters ReadSoFar() {
+  ReadCounters c;
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (in >> key >> value) {
+    if (key == "rchar:") c.rchar = value;
+    if (key == "read_bytes:") c.readBytes = value;
+  }
+  return c;
+}
+
+// What body reads, less the read of the counters themselves (the smallest
+// of a few reads with nothing between).
+inline ReadCounters ReadsOf(const std::function<void()>& body) {
+  static const std::uint64_t own = [] {
+    std::uint64_t least = UINT64_MAX;
+    for (int i = 0; i < 5; ++i) {
+      const ReadCounters before = ReadSoFar();
+      least = std::min(least, ReadSoFar().rchar - before.rchar);
+    }
+    return least;
+  }();
+  const ReadCounters before = ReadSoFar();
+  body();
+  const ReadCounters after = ReadSoFar();
+  const std::uint64_t rchar = after.rchar - before.rchar;
+  return {rchar > own ? rchar - own : 0, after.readBytes - before.readBytes};
+}
+
 // --- Shell commands ---
 
 // s as one word of the shell, whatever it holds.
@@ -82,7 +123,7 @@ inline void Shell(const std::string& command) {
 struct DataSet {
   const char* project = "BIG";
   const char* user = "bench";
-  const char* password = "bench";
+  const char* password = "benchmark";  // a password has at least 8 characters
   int team = 12;
   std::optional<int> textBytes;  // of each text; none: fixwell-gen's own size
 };

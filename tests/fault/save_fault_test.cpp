@@ -1,120 +1,400 @@
 // The save as a whole, in separate processes: each file call a save makes
-// fails in turn (through the fault shim), and saves are killed at random
-// moments. Afterwards the project must keep its rules: the database whole,
-// numbers dense, every report with a text file that reads back whole, a log
-// line for every committed save, and a failed save completed by Save again
-// without a second row, text or line.
+// fails in turn (through the fault shim), and saves are killed at every call
+// that changes a file and at random moments. At every moment the project
+// keeps its rules (Faults): each report wholly as before or wholly as saved,
+// as any workstation reads it, and once one more workstation has run, every
+// committed save complete with exactly one log line and no pending record.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fixture.h"
+#include "fault/save_plan.h"
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
+#include "records/pending.h"
 #include "records/util.h"
+
+extern char** environ;
 
 namespace {
 
 namespace stdfs = std::filesystem;
+using save_plan::FileOf;
+using save_plan::LineOf;
+using save_plan::StrayTexts;
 
 constexpr int kReports = 5;  // in the project before each run
-
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a command through the shell and collects what it prints.
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[1024];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 std::string Bin(const std::string& name) {
   return std::string(FIXWELL_BIN_DIR) + "/" + name;
 }
 
-// The version a text carries: "report N version V" or "new report version 0".
-int VersionOf(const std::string& description) {
-  const std::size_t at = description.rfind(" version ");
-  return at == std::string::npos ? -1 : std::atoi(description.c_str() + at + 9);
+// The environment that loads the fault shim with a plan.
+std::vector<std::string> ShimEnv(const std::string& plan) {
+  return {"FIXWELL_FAULT=" + plan, "LD_PRELOAD=" + Bin("libfault_shim.so"),
+          "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-struct Project {
-  std::vector<PrRecord> rows;              // by number
-  std::map<int, std::string> description;  // of each text file that reads back whole
-  std::vector<std::string> log;
+// A save_worker process: its output read line by line, its input written.
+class Worker {
+ public:
+  Worker(const std::string& home, std::vector<std::string> args,
+         const std::vector<std::string>& env = {}) {
+    args.insert(args.begin(), {Bin("save_worker"), home});
+    std::vector<std::string> vars = env;
+    for (char** e = environ; *e; ++e) {
+      const std::string var = *e;
+      const std::string name = var.substr(0, var.find('=') + 1);
+      if (std::none_of(env.begin(), env.end(),
+                       [&](const auto& v) { return v.starts_with(name); })) {
+        vars.push_back(var);
+      }
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& v : vars) envp.push_back(v.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    int toWorker[2], fromWorker[2];
+    if (pipe(toWorker) != 0 || pipe(fromWorker) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toWorker[0], 0);
+      dup2(fromWorker[1], 1);
+      dup2(fromWorker[1], 2);
+      for (int fd : {toWorker[0], toWorker[1], fromWorker[0], fromWorker[1]}) close(fd);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(toWorker[0]);
+    close(fromWorker[1]);
+    in_ = toWorker[1];
+    out_ = fdopen(fromWorker[0], "r");
+  }
+
+  ~Worker() {
+    if (pid_ > 0 && !ended_) {
+      Kill();
+      Wait();
+    }
+    if (in_ >= 0) close(in_);
+    if (out_) fclose(out_);
+  }
+
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // The next line it prints, "told:" lines kept aside; "" once it has ended.
+  std::string Next() {
+    char* text = nullptr;
+    std::size_t size = 0;
+    for (ssize_t n; out_ && (n = getline(&text, &size, out_)) > 0;) {
+      std::string line(text, static_cast<std::size_t>(n));
+      if (line.ends_with('\n')) line.pop_back();
+      transcript_ += line + "\n";
+      if (line.starts_with("told: ")) {
+        told_.push_back(line.substr(6));
+        continue;
+      }
+      std::free(text);
+      return line;
+    }
+    std::free(text);
+    return "";
+  }
+
+  // Reads on to a line that starts so; "" when the worker ended first.
+  std::string NextStarting(const std::string& start) {
+    for (std::string line; !(line = Next()).empty();) {
+      if (line.starts_with(start)) return line;
+    }
+    return "";
+  }
+
+  void Send(const std::string& line = "go") {
+    const std::string text = line + "\n";
+    if (write(in_, text.data(), text.size()) < 0) return;
+  }
+
+  void Kill() { kill(pid_, SIGKILL); }
+
+  // The exit status, or 128 plus the signal that ended it. The rest of its
+  // output is read first.
+  int Wait() {
+    while (!Next().empty()) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    ended_ = true;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+
+  const std::string& Transcript() const { return transcript_; }
+  const std::vector<std::string>& Told() const { return told_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  FILE* out_ = nullptr;
+  bool ended_ = false;
+  std::string transcript_;
+  std::vector<std::string> told_;
 };
 
-// The rules every state of the project keeps, whatever became of a save;
-// the faults found, one line each.
-std::vector<std::string> Faults(const std::string& home, Project& p) {
-  std::vector<std::string> faults;
+// Runs a worker to its end; its output.
+std::string RunWorker(const std::string& home, const std::vector<std::string>& args,
+                      int* status = nullptr) {
+  Worker w(home, args);
+  const int s = w.Wait();
+  if (status) *status = s;
+  return w.Transcript();
+}
+
+std::string ReadWhole(const stdfs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The project as it lies in the home at one moment, read as the test's own
+// workstation would, without completing anything.
+struct Project {
+  std::string damaged;                       // why the database is not whole
+  std::vector<PrRecord> rows;                // in number order
+  std::map<int, PendingRow> pending;         // by number
+  std::map<std::string, std::string> files;  // the project folder's files and their content
+  std::string log;                           // transact.log, as it stands
+
+  int Version(int number) const {
+    return number >= 1 && number <= static_cast<int>(rows.size()) ? rows[number - 1].Est_IHours
+                                                                  : -1;
+  }
+  std::optional<std::string> File(const std::string& name) const {
+    const auto it = files.find(name);
+    return it == files.end() ? std::nullopt : std::optional(it->second);
+  }
+  std::optional<std::string> TextFile(int number) const { return File(NumberText(number) + ".PR"); }
+  // The log's lines of one report, in the order written.
+  std::vector<std::string> LinesOf(int number) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitCrLf(log)) {
+      if (line.find("  PR " + NumberText(number) + " was ") != std::string::npos) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
+};
+
+Project ReadProject(const std::string& home) {
+  Project p;
   const std::string dir = home + "/ALPHA";
   const std::string db = dir + "/ALPHA.MDB";
-  std::string why;
-  if (!store::IsDatabase(db, &why)) return {"the database is damaged: " + why};
-  auto table = store::Table::Open(db, PrDataTable(), store::Access::ReadOnly);
-  table->SetIndex("IdxNumber");
-  for (table->MoveFirst(); !table->AtEOF(); table->MoveNext()) {
-    p.rows.push_back(RecordOf(table->Read()));
+  if (!store::IsDatabase(db, &p.damaged)) {
+    std::error_code ec;
+    for (const auto& entry : stdfs::directory_iterator(home, ec)) p.damaged += " [" + entry.path().filename().string() + "]";
+    return p;
   }
-  fs::ReadEndedLines(dir + "/transact.log", p.log);
-  for (std::size_t i = 0; i < p.rows.size(); ++i) {
-    const PrRecord& r = p.rows[i];
-    const std::string number = NumberText(r.Number);
-    if (r.Number != static_cast<int>(i) + 1) faults.push_back("number " + number + " out of place");
-    std::vector<std::string> lines;
-    if (!fs::ReadLines(dir + "/" + number + ".PR", lines)) {
-      faults.push_back("report " + number + " has no text file");
+  p.damaged.clear();
+  auto rows = store::Table::Open(db, PrDataTable(), store::Access::ReadOnly);
+  rows->SetIndex("IdxNumber");
+  for (rows->MoveFirst(); !rows->AtEOF(); rows->MoveNext())
+    p.rows.push_back(RecordOf(rows->Read()));
+  auto pending = store::Table::Open(db, PendingTable(), store::Access::ReadOnly);
+  for (pending->MoveFirst(); !pending->AtEOF(); pending->MoveNext()) {
+    PendingRow row;
+    store::ReadRow(kPendingColumns, pending->Read(), row);
+    p.pending[row.Number] = row;
+  }
+  for (const auto& entry : stdfs::directory_iterator(dir)) {
+    p.files[entry.path().filename().string()] = ReadWhole(entry.path());
+  }
+  p.log = p.File("transact.log").value_or("");
+  return p;
+}
+
+enum class Moment {
+  Any,      // whatever became of a save, as another workstation finds it
+  Settled,  // after one more workstation run (or a save that said it succeeded)
+};
+
+// The rules the project keeps; the faults found, one line each. strays: the
+// numbers a text file of no stored report was put at.
+std::vector<std::string> Faults(const Project& p, Moment when, const std::set<int>& strays = {}) {
+  if (!p.damaged.empty()) return {"the database is damaged: " + p.damaged};
+  std::vector<std::string> faults;
+  const auto fault = [&](const std::string& what) { faults.push_back(what); };
+  const int count = static_cast<int>(p.rows.size());
+  const bool settled = when == Moment::Settled;
+  for (int i = 0; i < count; ++i) {
+    if (p.rows[i].Number != i + 1)
+      fault("number " + NumberText(p.rows[i].Number) + " out of place");
+  }
+  for (const auto& [number, record] : p.pending) {
+    if (number < 1 || number > count)
+      fault("a pending record of number " + NumberText(number) + ", which no row holds");
+  }
+  if (settled && !p.pending.empty()) {
+    fault("a pending record of " + NumberText(p.pending.begin()->first) + " is left");
+  }
+  for (int number = 1; number <= count; ++number) {
+    const std::string name = NumberText(number);
+    const int version = p.Version(number);
+    const auto record = p.pending.find(number);
+    const bool pending = record != p.pending.end();
+    const std::optional<std::string> file = p.TextFile(number);
+    const std::string expected = FileOf(number, version);
+    // What View shows: the pending record's texts while there is one.
+    const std::optional<std::string> seen = pending ? std::optional(record->second.Texts) : file;
+    if (seen != expected) {
+      fault("report " + name + " of version " + std::to_string(version) + " shows other texts" +
+            (pending ? " in its pending record" : "") + ": " + text::Shown(seen.value_or("none")));
+    } else if (pending && file != expected) {
+      // Not yet replaced: an older version whole, or what a new report's
+      // number held before its row (nothing, its empty lock file, a stray).
+      bool whole = !file || file->empty() || (strays.count(number) && file == StrayTexts(number));
+      for (int v = 0; v <= version && !whole; ++v) whole = file == FileOf(number, v);
+      if (!whole) fault("report " + name + " has a text file of no version: " + *file);
+    }
+    // Its lines: those of its versions in order, each once; those not yet
+    // in the log owed by its pending record.
+    const std::vector<std::string> lines = p.LinesOf(number);
+    std::size_t written = 0;
+    while (written < lines.size() && static_cast<int>(written) <= version &&
+           lines[written] == LineOf(number, static_cast<int>(written))) {
+      ++written;
+    }
+    if (written < lines.size()) {
+      fault("report " + name + " of version " + std::to_string(version) + " has the log line \"" +
+            lines[written] + "\" where \"" + LineOf(number, static_cast<int>(written)) +
+            "\" or none belongs");
+    }
+    const std::vector<std::string> owed =
+        pending ? SplitCrLf(record->second.LogLines) : std::vector<std::string>{};
+    for (int v = static_cast<int>(written); v <= version; ++v) {
+      if (settled || std::find(owed.begin(), owed.end(), LineOf(number, v)) == owed.end()) {
+        fault("report " + name + " lacks the log line of version " + std::to_string(v) + ": " +
+              LineOf(number, v));
+        break;
+      }
+    }
+  }
+  for (int number = count + 1; number <= count + 3; ++number) {
+    if (!p.LinesOf(number).empty()) {
+      fault("a log line of number " + NumberText(number) + ", which no row holds");
+    }
+  }
+  if (!p.log.empty() && !p.log.ends_with("\r\n")) fault("the log ends in a part of a line");
+  for (const auto& [name, content] : p.files) {
+    const int number = std::atoi(name.c_str());
+    const bool report = name.size() >= 7 && name.substr(4, 3) == ".PR";
+    const std::string rest = report ? name.substr(7) : "";
+    // A journal a kill left before it held anything stays until the next
+    // write; reading the database has rolled back any that did.
+    if (name == "ALPHA.MDB" || name == "ALPHA.MDB-journal" || name == "transact.log" ||
+        name.ends_with(".TEM")) {
       continue;
     }
-    const bool whole = lines.size() >= 4 && lines[0] == "$DESCRIPTION:" &&
-                       std::count(lines.begin(), lines.end(), "$VERIFICATION:") == 1;
-    const ReportTextSet texts = ParseReportTexts(lines);
-    p.description[r.Number] = texts.Description;
-    // The texts are the row's, or older ones whole when crashes came between
-    // rows and their texts; never newer than the row.
-    const int version = VersionOf(texts.Description);
-    if (!whole || version < 0 || version > r.Est_IHours) {
-      faults.push_back("report " + number + " has texts of version " + std::to_string(version) +
-                       " with its row of version " + std::to_string(r.Est_IHours));
+    if (report && rest.empty()) {
+      if (number > count && !(strays.count(number) && content == StrayTexts(number))) {
+        fault("a text file " + name + " of a number no row holds: " + text::Shown(content));
+      }
+    } else if (report && rest == ".orphan") {
+      if (!strays.count(number) || number > count || content != StrayTexts(number)) {
+        fault("a text file moved aside that was no stray: " + name);
+      }
+    } else if (!(report && rest == ".tmp" && !settled)) {
+      fault("a file " + name + " is left in the project folder");
     }
-    const auto said = [&](const std::string& verb) {
-      return std::count_if(p.log.begin(), p.log.end(), [&](const std::string& line) {
-        return line.find("  PR " + number + " was " + verb + " by ") != std::string::npos;
-      });
-    };
-    if (said("originated") < 1) faults.push_back("report " + number + " has no originated line");
-    if (said("modified") < r.Est_IHours) {
-      faults.push_back("report " + number + " changed " + std::to_string(r.Est_IHours) +
-                       " times with " + std::to_string(said("modified")) + " lines");
+  }
+  for (const int number : strays) {
+    const bool aside = p.File(NumberText(number) + ".PR.orphan").has_value();
+    if (number <= count && !aside && (settled || p.TextFile(number) != StrayTexts(number))) {
+      fault("the stray text file of " + NumberText(number) + " is lost");
     }
   }
   return faults;
 }
 
-int Lines(const Project& p, int number, const std::string& verb) {
-  return static_cast<int>(std::count_if(p.log.begin(), p.log.end(), [&](const std::string& line) {
-    return line.find("  PR " + NumberText(number) + " was " + verb + " by ") != std::string::npos;
-  }));
+std::string Listed(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  return all;
+}
+
+// Each report as View showed it in a view worker's output: every row, with
+// the texts of its version whole.
+std::vector<std::string> ViewFaults(const std::string& output, const Project& p) {
+  std::vector<std::string> faults;
+  std::istringstream lines(output);
+  int shown = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("view ")) continue;
+    int number = 0, version = 0;
+    char texts[4096] = {0};
+    std::sscanf(line.c_str(), "view %d %d %4095[^\n]", &number, &version, texts);
+    ++shown;
+    std::string expected;
+    for (char c : FileOf(number, version))
+      expected += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    if (version != p.Version(number) || texts != expected) {
+      faults.push_back("View showed report " + NumberText(number) + " as version " +
+                       std::to_string(version) + " (the row holds " +
+                       std::to_string(p.Version(number)) + ") with " + texts);
+    }
+  }
+  if (shown != static_cast<int>(p.rows.size())) {
+    faults.push_back("View showed " + std::to_string(shown) + " of " +
+                     std::to_string(p.rows.size()) + " reports");
+  }
+  return faults;
+}
+
+// Where a kill found the save of report `number` (0 a new one): by what the
+// project holds against what it held before.
+enum Landed { kBeforeCommit, kBeforeTexts, kBeforeLine, kBeforeCleared, kAfter, kLandings };
+constexpr const char* kLandedNames[] = {
+    "before the commit", "between the commit and the texts", "between the texts and the log line",
+    "between the line and the record cleared", "after the save was complete"};
+
+Landed LandedAt(const Project& before, const Project& after, int number) {
+  if (number == 0) number = static_cast<int>(before.rows.size()) + 1;
+  const int version = after.Version(number);
+  if (version < 0 || version == before.Version(number)) return kBeforeCommit;
+  if (!after.pending.count(number)) return kAfter;
+  if (after.TextFile(number) != FileOf(number, version)) return kBeforeTexts;
+  const std::vector<std::string> lines = after.LinesOf(number);
+  return std::find(lines.begin(), lines.end(), LineOf(number, version)) == lines.end()
+             ? kBeforeLine
+             : kBeforeCleared;
 }
 
 class SaveFaultTest : public ProgramTest {
@@ -122,16 +402,19 @@ class SaveFaultTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     UseAlphaAsAlice();
+    fs::SetClockForTest(save_plan::ClockOf(0));
     for (int i = 1; i <= kReports; ++i) {
       PrRecord report;
       report.Title = "report " + std::to_string(i);
-      ASSERT_EQ(SaveNewReport(report, {"report " + std::to_string(i) + " version 0", "", "", ""}),
-                i);
+      report.Originator = save_plan::kUser;
+      ASSERT_EQ(SaveNewReport(report, save_plan::TextsOf(0, 0)), i);
     }
     CloseLocalCopy();
     template_ = Home() + "-template";
     stdfs::remove_all(template_);
     stdfs::copy(Home(), template_, stdfs::copy_options::recursive);
+    ASSERT_EQ(Faults(ReadProject(template_), Moment::Settled), std::vector<std::string>{});
+    if (getenv("FAULT_KEEP")) { stdfs::remove_all("/tmp/fh"); stdfs::copy(template_, "/tmp/fh", stdfs::copy_options::recursive); }
   }
 
   void TearDown() override {
@@ -148,93 +431,301 @@ class SaveFaultTest : public ProgramTest {
     return run;
   }
 
+  // Puts a text file of no stored report at a number.
+  static void PutStray(const std::string& home, int number) {
+    std::ofstream(home + "/ALPHA/" + NumberText(number) + ".PR", std::ios::binary)
+        << StrayTexts(number);
+  }
+
+  // The local copies of runs that ended are gone from the home once one more
+  // workstation has started there and exited.
+  static std::vector<std::string> LeftCopies(const std::string& home) {
+    std::vector<std::string> left;
+    for (const auto& entry : stdfs::directory_iterator(home)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("db") && name.find(".tmp") != std::string::npos) left.push_back(name);
+    }
+    return left;
+  }
+
   std::string template_;
 };
 
-// Each file call of a save fails in turn, with each error; the save tells the
-// failure with its cause and Save again completes it: one row, one text, one
-// log line more, and the rules hold.
-TEST_F(SaveFaultTest, EveryFailingCallIsToldAndSaveAgainCompletesTheSave) {
-  struct Case {
-    const char* fault;
-    const char* command;
-  };
-  const Case cases[] = {
-      {"write:%d:EIO", "originate"}, {"write:%d:ENOSPC", "originate"},
-      {"sync:%d:EIO", "originate"},  {"rename:%d:EIO", "originate"},
-      {"open:%d:EIO", "originate"},  {"write:%d:ENOSPC", "modify"},
-      {"sync:%d:EIO", "modify"},     {"rename:%d:EIO", "modify"},
-      {"open:%d:EACCES", "modify"},
-  };
-  int runs = 0, failedFirst = 0;
-  for (const Case& c : cases) {
-    for (int n = 1; n < 400; ++n) {
-      char fault[64];
-      std::snprintf(fault, sizeof fault, c.fault, n);
-      SCOPED_TRACE(std::string(fault) + " " + c.command);
-      const std::string home = FreshHome();
-      const Outcome run = Shell("env FIXWELL_FAULT=" + std::string(fault) +
-                                " LD_PRELOAD=" + Bin("libfault_shim.so") +
-                                " ASAN_OPTIONS=verify_asan_link_order=0 " + Bin("save_worker") +
-                                " " + home + " once " + c.command);
-      ++runs;
-      ASSERT_EQ(run.status, 0) << run.output;
-      const bool first = run.output.find("first=ok") != std::string::npos;
-      if (!first) {
-        ++failedFirst;
-        EXPECT_NE(run.output.find("told: "), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("\r\n\r\n"), std::string::npos) << "no cause: " << run.output;
-      }
-      Project p;
-      const std::vector<std::string> faults = Faults(home, p);
-      EXPECT_TRUE(faults.empty()) << faults.front() << "\n" << run.output;
-      const bool originate = std::string(c.command) == "originate";
-      ASSERT_EQ(p.rows.size(), static_cast<std::size_t>(originate ? kReports + 1 : kReports));
-      if (originate) {
-        EXPECT_EQ(Lines(p, kReports + 1, "originated"), 1) << run.output;
-        EXPECT_EQ(p.description[kReports + 1], "new report version 0");
-      } else {
-        EXPECT_EQ(p.rows[1].Est_IHours, 1);
-        EXPECT_EQ(Lines(p, 2, "modified"), 1) << run.output;
-        EXPECT_EQ(p.description[2], "report 2 version 1");
-      }
-      if (HasFailure()) return;
-      if (run.output.find("fired=0") != std::string::npos) break;  // the save made fewer calls
-    }
-  }
-  std::cout << runs << " saves with one failing call, " << failedFirst
-            << " of them failed and were saved again\n";
+// One case of the fault table: the fault planned for a save, and the report
+// saved (0 a new one, over a stray text file when `stray`).
+struct FaultCase {
+  const char* fault;  // with %d for the call that fails
+  int number;
+  bool stray;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.fault << " saving " << (c.number == 0 ? "a new report" : NumberText(c.number))
+      << (c.stray ? " over a stray text file" : "");
 }
 
-// Saves killed at random moments never break the rules.
-TEST_F(SaveFaultTest, SavesKilledAtRandomMomentsKeepTheProjectsRules) {
-  const std::string home = FreshHome();
-  std::mt19937 random(20261222);
-  int kills = 0;
-  for (int round = 0; round < 40; ++round) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const std::string worker = Bin("save_worker");
-      const std::string seed = std::to_string(round);
-      execl(worker.c_str(), worker.c_str(), home.c_str(), "loop", seed.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
+std::string CaseName(const testing::TestParamInfo<FaultCase>& info) {
+  std::string name = info.param.fault;
+  name = name.substr(0, name.find(':')) + "_" + name.substr(name.rfind(':') + 1);
+  name += info.param.number == 0 ? "_new" : "_change";
+  return name + (info.param.stray ? "_over_a_stray" : "");
+}
+
+class FailingCallTest : public SaveFaultTest, public testing::WithParamInterface<FaultCase> {};
+
+// Each file call of a save fails in turn. The failure is told with its cause;
+// right after it, another workstation finds the report wholly old or wholly
+// new; Save again completes the save by itself; Cancel instead leaves it
+// complete, or wholly undone, once one more workstation has run.
+TEST_P(FailingCallTest, NothingHalfDoneIsEverSeenAndEachSaveEndsWithOneLine) {
+  const FaultCase& c = GetParam();
+  const std::set<int> strays = c.stray ? std::set<int>{kReports + 1} : std::set<int>{};
+  int runs = 0, failed = 0, cancelledStood = 0;
+  for (int n = 1; n < 400; ++n) {
+    char fault[64];
+    std::snprintf(fault, sizeof fault, c.fault, n);
+    const std::string number = std::to_string(c.number);
+    bool exhausted = false;
+    for (const std::string then : {"again", "cancel"}) {
+      SCOPED_TRACE(std::string(fault) + ", then " + then);
+      const std::string home = FreshHome();
+      if (c.stray) PutStray(home, kReports + 1);
+      const auto check = [&](const Project& p, Moment when, const std::string& at) {
+        const std::vector<std::string> faults = Faults(p, when, strays);
+        EXPECT_TRUE(faults.empty()) << at << ":" << Listed(faults);
+      };
+      Worker saver(home, {"save", number, then}, ShimEnv(fault));
+      ASSERT_EQ(saver.Next(), "ready") << saver.Transcript();
+      saver.Send();
+      const std::string first = saver.NextStarting("first=");
+      ASSERT_FALSE(first.empty()) << saver.Transcript();
+      ++runs;
+      exhausted = first.find(" fired=0") != std::string::npos;
+      if (first.starts_with("first=ok")) {
+        // A save that says it succeeded is complete by itself.
+        EXPECT_EQ(saver.Wait(), 0) << saver.Transcript();
+        const Project p = ReadProject(home);
+        check(p, Moment::Settled, "after a save that succeeded");
+        EXPECT_EQ(p.rows.size(), static_cast<std::size_t>(c.number == 0 ? kReports + 1 : kReports));
+        EXPECT_EQ(p.Version(c.number == 0 ? kReports + 1 : c.number), c.number == 0 ? 0 : 1);
+        break;
+      }
+      ++failed;
+      ASSERT_FALSE(saver.Told().empty()) << saver.Transcript();
+      EXPECT_NE(saver.Told().front().find("\\r\\n\\r\\n"), std::string::npos)
+          << "no cause: " << saver.Transcript();
+      // The saver waits in the edit; another workstation finds this.
+      check(ReadProject(home), Moment::Any, "right after the failure");
+      if (then == "again") {
+        saver.Send();
+        EXPECT_EQ(saver.NextStarting("then="), "then=ok") << saver.Transcript();
+        EXPECT_EQ(saver.Wait(), 0) << saver.Transcript();
+        const Project p = ReadProject(home);
+        check(p, Moment::Settled, "after Save again");
+        EXPECT_EQ(p.rows.size(), static_cast<std::size_t>(c.number == 0 ? kReports + 1 : kReports));
+        EXPECT_EQ(p.Version(c.number == 0 ? kReports + 1 : c.number), c.number == 0 ? 0 : 1);
+      } else {
+        // A workstation that starts meanwhile completes what it may, and its
+        // View shows every report whole.
+        const std::string viewed = RunWorker(home, {"view"});
+        const Project meanwhile = ReadProject(home);
+        check(meanwhile, Moment::Any, "after another workstation started");
+        const std::vector<std::string> shown = ViewFaults(viewed, meanwhile);
+        EXPECT_TRUE(shown.empty()) << Listed(shown) << "\n" << viewed;
+        saver.Send();
+        EXPECT_EQ(saver.NextStarting("then="), "then=cancelled") << saver.Transcript();
+        EXPECT_EQ(saver.Wait(), 0) << saver.Transcript();
+        check(ReadProject(home), Moment::Any, "after Cancel");
+        const std::string later = RunWorker(home, {"view"});
+        const Project p = ReadProject(home);
+        check(p, Moment::Settled, "after Cancel and one more workstation");
+        const std::vector<std::string> shownLater = ViewFaults(later, p);
+        EXPECT_TRUE(shownLater.empty()) << Listed(shownLater) << "\n" << later;
+        if (p.Version(c.number == 0 ? kReports + 1 : c.number) == (c.number == 0 ? 0 : 1)) {
+          ++cancelledStood;
+        }
+      }
+      if (HasFailure()) {
+        std::cout << saver.Transcript();
+        return;
+      }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(20000 + random() % 180000));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the worker stopped on its own: " << status;
-    ++kills;
-    Project p;
-    const std::vector<std::string> faults = Faults(home, p);
-    ASSERT_TRUE(faults.empty()) << "after kill " << kills << ": " << faults.front();
+    if (exhausted) break;  // the save makes fewer calls of that family
   }
-  Project p;
-  Faults(home, p);
-  std::cout << kills << " kills, " << p.rows.size() << " reports and " << p.log.size()
-            << " log lines at the end\n";
+  std::cout << runs << " saves with one failing call, " << failed << " of them failed; "
+            << cancelledStood << " cancelled ones stood (committed before the failure)\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, FailingCallTest,
+    testing::Values(FaultCase{"write:%d:EIO", 0, false}, FaultCase{"write:%d:ENOSPC", 0, false},
+                    FaultCase{"sync:%d:EIO", 0, false}, FaultCase{"rename:%d:EIO", 0, false},
+                    FaultCase{"open:%d:EIO", 0, false}, FaultCase{"unlink:%d:EIO", 0, false},
+                    FaultCase{"rename:%d:EACCES", 0, true}, FaultCase{"write:%d:EIO", 0, true},
+                    FaultCase{"write:%d:ENOSPC", 2, false}, FaultCase{"sync:%d:EIO", 2, false},
+                    FaultCase{"rename:%d:EIO", 2, false}, FaultCase{"open:%d:EACCES", 2, false},
+                    FaultCase{"unlink:%d:EIO", 2, false}),
+    CaseName);
+
+// One kind of save killed at each call: its command, and for a new report
+// whether a stray text file waits at its number.
+struct KillCase {
+  const char* name;
+  Action command;
+  bool stray;
+};
+
+class KilledSaveTest : public SaveFaultTest, public testing::WithParamInterface<KillCase> {
+ protected:
+  // A report whose next save is by the command; when none is, plain saves
+  // of report 1 bring it there.
+  static int ReportFor(const std::string& home, Action command) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const Project p = ReadProject(home);
+      for (int number = 1; number <= static_cast<int>(p.rows.size()); ++number) {
+        if (save_plan::CommandOf(number, p.Version(number) + 1) == command) return number;
+      }
+      Worker plain(home, {"save", "1"});
+      plain.Next();
+      plain.Send();
+      EXPECT_EQ(plain.Wait(), 0) << plain.Transcript();
+    }
+    return 0;
+  }
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string KillName(const testing::TestParamInfo<KillCase>& info) {
+  return info.param.name;
+}
+
+// The save killed as it is about to make each call that changes a file, one
+// kill per run, from its first call to its last: every state a crash can
+// leave. Right after the kill the report is wholly old or wholly new as any
+// workstation reads it; once the next workstation has started, the save is
+// complete with one line, or was never made.
+TEST_P(KilledSaveTest, AKillAtEveryCallLeavesTheReportWholeAndTheNextStartCompletesIt) {
+  const KillCase& c = GetParam();
+  const std::string home = FreshHome();
+  std::set<int> strays;
+  int kills = 0, calls = 0;
+  int landed[kLandings] = {};
+  for (int k = 1; calls == 0 && k < 1000; ++k) {
+    SCOPED_TRACE("kill at call " + std::to_string(k));
+    const int number = c.command == Action::Originate ? 0 : ReportFor(home, c.command);
+    ASSERT_FALSE(HasFailure());
+    if (c.stray) {
+      const int next = static_cast<int>(ReadProject(home).rows.size()) + 1;
+      if (!strays.count(next)) PutStray(home, next);
+      strays.insert(next);
+    }
+    Worker w(home, {"save", std::to_string(number)}, ShimEnv("kill:" + std::to_string(k)));
+    ASSERT_EQ(w.Next(), "ready") << w.Transcript();
+    // The last kill, and this workstation's start-up since.
+    const Project before = ReadProject(home);
+    const std::vector<std::string> settled = Faults(before, Moment::Settled, strays);
+    ASSERT_TRUE(settled.empty()) << "after the last kill and one more workstation:"
+                                 << Listed(settled);
+    w.Send();
+    const int status = w.Wait();
+    if (status != 128 + SIGKILL) {
+      // The save made fewer calls than k: it ran whole.
+      ASSERT_EQ(status, 0) << w.Transcript();
+      const std::size_t at = w.Transcript().find("first=ok");
+      ASSERT_NE(at, std::string::npos) << w.Transcript();
+      calls = std::atoi(w.Transcript().c_str() + w.Transcript().find("calls=", at) + 6);
+      const std::vector<std::string> faults = Faults(ReadProject(home), Moment::Settled, strays);
+      EXPECT_TRUE(faults.empty()) << "after a save that ran whole:" << Listed(faults);
+      break;
+    }
+    ++kills;
+    if (getenv("FAULT_DEBUG")) std::cout << "k=" << k << " " << w.Transcript();
+    const Project after = ReadProject(home);
+    const std::vector<std::string> faults = Faults(after, Moment::Any, strays);
+    ASSERT_TRUE(faults.empty()) << "right after the kill:" << Listed(faults) << "\n"
+                                << w.Transcript();
+    ++landed[LandedAt(before, after, number)];
+  }
+  ASSERT_GT(calls, 0) << "the save was never let run whole";
+  RunWorker(home, {"refresh"});
+  const Project p = ReadProject(home);
+  const std::vector<std::string> faults = Faults(p, Moment::Settled, strays);
+  EXPECT_TRUE(faults.empty()) << "after the last workstation:" << Listed(faults);
+  EXPECT_EQ(LeftCopies(home), std::vector<std::string>{});
+  std::cout << c.name << ": " << kills << " kills in a save of " << calls
+            << " changing calls; landed";
+  for (int i = 0; i < kLandings; ++i)
+    std::cout << (i ? ", " : " ") << landed[i] << " " << kLandedNames[i];
+  std::cout << "\n";
+  // The kills reached every part of the save.
+  for (int i = 0; i < kLandings; ++i) EXPECT_GT(landed[i], 0) << kLandedNames[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, KilledSaveTest,
+                         testing::Values(KillCase{"originate", Action::Originate, false},
+                                         KillCase{"originate_over_a_stray", Action::Originate,
+                                                  true},
+                                         KillCase{"modify", Action::Modify, false},
+                                         KillCase{"investigate", Action::Investigate, false},
+                                         KillCase{"resolve", Action::Resolve, false}),
+                         KillName);
+
+// Two workstations save at once, new and changed reports, and both are killed
+// at random moments spread over the measured length of a save; each
+// workstation's start-up completes what the kills left. After every kill the
+// rules hold as any workstation reads the project, and after every start-up
+// nothing is left pending.
+TEST_F(SaveFaultTest, WorkstationsKilledAtRandomMomentsWhileBothSaveKeepTheRules) {
+  const std::string home = FreshHome();
+  std::mt19937 random(20261224);
+  std::vector<long> took;  // microseconds a save took, as the worker measured it
+  int kills = 0, leftPending = 0;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Worker a(home, {"loop", std::to_string(2 * round)});
+    Worker b(home, {"loop", std::to_string(2 * round + 1)});
+    ASSERT_EQ(a.Next(), "ready") << a.Transcript();
+    ASSERT_EQ(b.Next(), "ready") << b.Transcript();
+    const std::vector<std::string> settled = Faults(ReadProject(home), Moment::Settled);
+    ASSERT_TRUE(settled.empty()) << "after the kills and two start-ups:" << Listed(settled);
+    a.Send();
+    b.Send();
+    const int saves = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < saves; ++i) {
+      ASSERT_EQ(a.NextStarting("saving"), "saving") << a.Transcript();
+      if (i + 1 == saves) break;
+      const std::string saved = a.NextStarting("saved ");
+      ASSERT_FALSE(saved.empty()) << a.Transcript();
+      took.push_back(std::atol(saved.c_str() + 6));
+    }
+    std::vector<long> sorted = took;
+    std::sort(sorted.begin(), sorted.end());
+    const long typical = sorted.empty() ? 5000 : sorted[sorted.size() / 2];
+    // Into the save just begun, or a little past it.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (typical * 3 / 2 + 1)));
+    a.Kill();
+    b.Kill();
+    EXPECT_EQ(a.Wait(), 128 + SIGKILL) << a.Transcript();
+    EXPECT_EQ(b.Wait(), 128 + SIGKILL) << b.Transcript();
+    kills += 2;
+    const Project p = ReadProject(home);
+    const std::vector<std::string> faults = Faults(p, Moment::Any);
+    ASSERT_TRUE(faults.empty()) << "right after the kills:" << Listed(faults) << "\n"
+                                << a.Transcript() << b.Transcript();
+    if (!p.pending.empty()) ++leftPending;
+  }
+  RunWorker(home, {"refresh"});
+  const Project p = ReadProject(home);
+  const std::vector<std::string> faults = Faults(p, Moment::Settled);
+  EXPECT_TRUE(faults.empty()) << "after the last workstation:" << Listed(faults);
+  EXPECT_EQ(LeftCopies(home), std::vector<std::string>{});
+  std::cout << kills << " kills of two saving workstations; " << leftPending
+            << " rounds left a save pending; a save took "
+            << (took.empty() ? 0 : took[took.size() / 2]) << " us; " << p.rows.size()
+            << " reports and " << SplitCrLf(p.log).size() << " log lines at the end\n";
   EXPECT_GT(p.rows.size(), static_cast<std::size_t>(kReports)) << "no save got through";
 }
 

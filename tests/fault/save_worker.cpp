@@ -1,30 +1,50 @@
-// A workstation that saves, for the fault tests: it runs the program's own
-// save (WriteReport) on a home made by the test, as the main window's Save
-// does, and prints what came of it.
+// A workstation that saves, for the fault tests: the program after sign-on on
+// a home made by the test, running the program's own save (WriteReport) as
+// the main window's Save does, its Cancel and its start-up, and printing what
+// came of them. What each save writes follows save_plan.h.
 //
-//   save_worker HOME once originate|modify  one save with the fault shim armed,
-//                                            then Save again without it
-//   save_worker HOME loop SEED              saves for ever, new and changed
-//                                            reports, until killed
+//   save_worker HOME refresh        the start-up of one more workstation (the
+//                                   copy made, what killed saves left cleared
+//                                   away, pending saves completed), then Exit
+//   save_worker HOME view           the start-up, then every report as View
+//                                   shows it: "view N VERSION TEXTS"
+//   save_worker HOME save N [again|cancel]
+//                                   the start-up, "ready", and after a line
+//                                   from the test one save of report N (0: a
+//                                   new one) with the fault shim armed:
+//                                   "first=ok|failed fired=0|1 calls=C
+//                                   number=N". A failed save, after one more
+//                                   line, is saved again or cancelled:
+//                                   "then=ok|failed|cancelled". Then Exit.
+//   save_worker HOME loop SEED      the start-up, "ready", and after a line
+//                                   saves for ever, new and changed reports,
+//                                   "saving" before and "saved MICROSECONDS"
+//                                   after each, until killed
 //
-// Reports it writes carry their version: a new report is "version 0"; each
-// change of report N raises Est_IHours and writes "report N version V" as the
-// Description, so a test can tell the row's version from the texts'.
+// Whatever the program tells is printed as "told: TEXT"; CR and LF in texts
+// are printed as \r and \n.
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
 
+#include "list/pr_list.h"
 #include "platform/files.h"
+#include "platform/forms.h"
+#include "platform/script.h"
 #include "platform/tablestore.h"
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
 #include "records/global.h"
 #include "records/util.h"
+#include "save_plan.h"
+#include "screens/pr.h"
+#include "setup/config.h"
+#include "shell/mainmenu.h"
 
 namespace {
 
@@ -33,93 +53,197 @@ void Arm(bool on) {
   if (auto arm = reinterpret_cast<ArmFn>(dlsym(RTLD_DEFAULT, "fixwell_fault_arm"))) arm(on);
 }
 
-bool Fired() {
-  using FiredFn = int (*)();
-  auto fired = reinterpret_cast<FiredFn>(dlsym(RTLD_DEFAULT, "fixwell_fault_fired"));
-  return fired && fired() != 0;
+int ShimValue(const char* name) {
+  using ValueFn = int (*)();
+  auto value = reinterpret_cast<ValueFn>(dlsym(RTLD_DEFAULT, name));
+  return value ? value() : 0;
 }
 
-std::string Texts(int number, int version) {
-  return "report " + std::to_string(number) + " version " + std::to_string(version);
-}
-
-// Reads report n from the shared database.
-PrRecord SharedReport(int number) {
-  auto table = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
-  table->SetIndex("IdxNumber");
-  if (!table->Seek(std::int64_t{number})) return {};
-  return RecordOf(table->Read());
-}
-
-long SharedCount() {
-  return store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly)->RecordCount();
-}
-
-// Prepares the edit of a command, as the command would before the user saves.
-void BeginEdit(bool originate, int number) {
-  ForgetSaveProgress();
-  ReleaseReportLock();
-  if (originate) {
-    CurrentAction = Action::Originate;
-    ProblemRecord = {};
-    ProblemRecord.Title = "a new report";
-    ProblemRecord.Status = kNew;
-    ProblemRecord.Priority = 3;
-    ProblemRecord.Originator = CurrentUser;
-    ProblemRecord.ODate = ProblemRecord.TranDate = 34398;
-    ReportTexts = {"new report version 0", "", "", ""};
-    return;
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
   }
-  CurrentAction = Action::Modify;
-  ProblemRecord = SharedReport(number);
-  ProblemRecord.Est_IHours = static_cast<std::int16_t>(ProblemRecord.Est_IHours + 1);
-  ReportTexts = {Texts(number, ProblemRecord.Est_IHours), "", "", ""};
-  ReportLock = fs::EditLock::Take(ReportTextPath(number));
+  return out;
 }
 
-int Once(const std::string& command) {
-  const bool originate = command == "originate";
-  BeginEdit(originate, 2);
+// Waits for the test's next line; the test going away ends the workstation.
+void AwaitGo() {
+  std::string line;
+  if (!std::getline(std::cin, line)) std::exit(5);
+}
+
+// The start-up after sign-on, as the program opens a project.
+void SignOn() {
+  CurrentUser = save_plan::kUser;
+  UserRecord = {CurrentUser, 1, 1, 1, 1, ""};
+  ui::SetMainWindow(frmMainMenu);
+  ui::Show(frmMainMenu);
+  EnterListMode();
+  ReadPriorities();
+  ReadProblemTypes();
+  ReadDetectMethods();
+  ReadWorkflowOptions();
+  OpenProblemList();
+}
+
+// Prepares a new report's edit as New does before the user saves.
+void BeginOriginate() {
+  CurrentAction = Action::Originate;
+  ProblemRecord = {};
+  ProblemRecord.Title = "a new report";
+  ProblemRecord.Status = kNew;
+  ProblemRecord.Priority = 3;
+  ProblemRecord.Originator = CurrentUser;
+  ProblemRecord.ODate = ProblemRecord.TranDate = 34398;
+  ReportTexts = save_plan::TextsOf(0, 0);
+  fs::SetClockForTest(save_plan::ClockOf(0));
+}
+
+// Prepares the change of report n by the command its next version takes, as
+// that command does: the lock first, then the report read afresh, then the
+// fields and the texts it gives. false when another workstation holds the lock.
+bool BeginChange(int number) {
+  ProblemRecord.Number = static_cast<std::int16_t>(number);
+  std::string cause;
+  ReportLock = fs::EditLock::Take(ReportTextPath(number), &cause);
+  if (!ReportLock) return false;
+  if (!RefreshLocalDatabase()) return false;
+  ReadReportTexts();
+  const int version = ProblemRecord.Est_IHours + 1;
+  CurrentAction = save_plan::CommandOf(number, version);
+  const DayNumber day = 34400 + version;
+  PrRecord& r = ProblemRecord;
+  r.Est_IHours = static_cast<std::int16_t>(version);
+  switch (CurrentAction) {
+    case Action::Investigate:
+      r.Status = kInvestigated;
+      r.Investigator = CurrentUser;
+      r.IDate = day;
+      r.Act_IHours = static_cast<std::int16_t>(r.Act_IHours + 2);
+      break;
+    case Action::Resolve:
+      r.Status = kResolved;
+      r.Resolver = CurrentUser;
+      r.RDate = day;
+      r.Act_RHours = static_cast<std::int16_t>(r.Act_RHours + 3);
+      break;
+    default:
+      r.Priority = static_cast<std::int16_t>(1 + version % 5);
+      break;
+  }
+  r.TranDate = day;
+  ReportTexts = save_plan::TextsOf(number, version);
+  fs::SetClockForTest(save_plan::ClockOf(version));
+  return true;
+}
+
+bool BeginEdit(int number) {
+  if (number == 0) {
+    BeginOriginate();
+    return true;
+  }
+  return BeginChange(number);
+}
+
+int Save(int number, const std::string& then) {
+  std::cout << "ready" << std::endl;
+  AwaitGo();
+  if (!BeginEdit(number)) {
+    std::cout << "busy" << std::endl;
+    return 3;
+  }
   Arm(true);
   const bool first = WriteReport();
   Arm(false);
-  const bool fired = Fired();
-  bool retry = true;
-  if (!first) retry = WriteReport();
-  std::cout << "first=" << (first ? "ok" : "failed") << " fired=" << fired
-            << " retry=" << (retry ? "ok" : "failed") << " number=" << ProblemRecord.Number
+  std::cout << "first=" << (first ? "ok" : "failed")
+            << " fired=" << ShimValue("fixwell_fault_fired")
+            << " calls=" << ShimValue("fixwell_fault_calls") << " number=" << ProblemRecord.Number
             << std::endl;
-  return retry ? 0 : 3;
+  if (first || then.empty()) return 0;
+  AwaitGo();
+  if (then == "cancel") {
+    frmMainMenu.menuCancel.onClick();
+    std::cout << "then=cancelled" << std::endl;
+    return 0;
+  }
+  const bool again = WriteReport();
+  std::cout << "then=" << (again ? "ok" : "failed") << std::endl;
+  return again ? 0 : 3;
+}
+
+void View() {
+  ReportTable->SetIndex("IdxNumber");
+  for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
+    ReadCurrentReport();
+    ReadReportTexts();
+    std::cout << "view " << ProblemRecord.Number << " " << ProblemRecord.Est_IHours << " "
+              << Escaped(FormatReportTexts(ReportTexts)) << "\n";
+  }
+  std::cout << std::flush;
 }
 
 [[noreturn]] void Loop(unsigned seed) {
   std::mt19937 random(seed);
+  std::cout << "ready" << std::endl;
+  AwaitGo();
   for (;;) {
-    const long count = SharedCount();
-    const bool originate = count == 0 || random() % 3 == 0;
-    const int number = originate ? 0 : static_cast<int>(random() % count) + 1;
-    BeginEdit(originate, number);
-    if (originate) ReportTexts.Description = "new report version 0";
-    WriteReport();
+    const long count = ReportTable->RecordCount();
+    const int number = count == 0 || random() % 4 == 0 ? 0 : static_cast<int>(random() % count) + 1;
+    if (BeginEdit(number)) {
+      std::cout << "saving" << std::endl;
+      const auto start = std::chrono::steady_clock::now();
+      WriteReport();
+      const auto took = std::chrono::steady_clock::now() - start;
+      std::cout << "saved " << std::chrono::duration_cast<std::chrono::microseconds>(took).count()
+                << std::endl;
+    }
+    // A save that failed is cancelled; the list shows again either way.
+    ReturnToList();
   }
 }
+
+ui::ScriptDriver driver;  // any message box the program shows ends the run
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: save_worker HOME once originate|modify | HOME loop SEED\n";
+  const std::string mode = argc >= 3 ? argv[2] : "";
+  const bool known = (argc == 3 && (mode == "refresh" || mode == "view")) ||
+                     ((argc == 4 || argc == 5) && mode == "save") || (argc == 4 && mode == "loop");
+  if (!known) {
+    std::cerr << "usage: save_worker HOME refresh|view | HOME save N [again|cancel] | HOME loop "
+                 "SEED\n";
     return 2;
   }
+  if (chdir(argv[1]) != 0) return 2;  // the local copy lands in the home
   SetHome(argv[1]);
   SetCurrentProject("ALPHA");
-  CurrentUser = "Alice";
-  if (chdir(argv[1]) != 0) return 2;  // the local copy lands in the home
+  fs::SetClockForTest(save_plan::ClockOf(0));
   SetFileErrorHandler([](const std::string& message, ui::Buttons, const std::string&) {
-    std::cerr << "told: " << message << "\n";
+    std::cout << "told: " << Escaped(message) << std::endl;
     return ui::Answer::Ok;
   });
-  const std::string mode = argv[2];
-  if (mode == "loop") Loop(static_cast<unsigned>(std::atoi(argv[3])));
-  return Once(argv[3]);
+  ui::Attach(driver);
+  int status = 0;
+  try {
+    SignOn();
+    if (mode == "view") View();
+    if (mode == "save") status = Save(std::atoi(argv[3]), argc == 5 ? argv[4] : "");
+    if (mode == "loop") Loop(static_cast<unsigned>(std::atoi(argv[3])));
+  } catch (const ui::ScriptFailure& e) {
+    std::cout << "failure " << Escaped(e.what()) << std::endl;
+    status = 3;
+  } catch (const ui::ProgramEnd& end) {
+    std::cout << "ended " << end.status << std::endl;
+    status = 4;
+  }
+  CloseLocalCopy();
+  return status;
 }
