@@ -1444,12 +1444,22 @@ std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def,
   auto conn = std::make_shared<Connection>(path, readOnly, !readOnly);
   if (access == Access::Scratch) {
     conn->Exec("PRAGMA mmap_size=0");
+    conn->Exec("PRAGMA cache_size=-32768");
     conn->Exec("PRAGMA journal_mode=MEMORY");
     conn->Exec("PRAGMA synchronous=OFF");
   } else {
     conn->UseSharedSettings(readOnly);
   }
   return OnConnection(std::move(conn), def, access);
+}
+
+std::unique_ptr<Table> Table::OpenBeside(const Table& other, const TableDef& def) {
+  try {
+    CheckDef(def);
+  } catch (const Error& e) {
+    throw Error(other.Path(), e.description);
+  }
+  return OnConnection(other.impl_->conn, def, other.impl_->access);
 }
 
 std::unique_ptr<Table> Table::OnConnection(std::shared_ptr<Connection> conn, const TableDef& def,

@@ -126,6 +126,10 @@ class Table {
  public:
   static std::unique_ptr<Table> Open(const std::string& path, const TableDef& def,
                                      Access access = Access::ReadWrite);
+  // Another table of the same database on this table's own connection, open
+  // as this one is: one page cache serves both, and a write of one joins a
+  // write under way on the other, so one transaction covers both.
+  static std::unique_ptr<Table> OpenBeside(const Table& other, const TableDef& def);
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;

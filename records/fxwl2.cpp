@@ -66,6 +66,13 @@ bool CopyIsCurrent();
 // The copy's own pending records and change rows, beside the report table.
 std::unique_ptr<store::Table> PendingCopy, ChangesCopy;
 
+// The shared database's tables a refresh reads, on the source's connection,
+// kept from one refresh to the next (opening them costs more than the reads
+// of a few changes). They are read only inside the source's read, which
+// ends every read it began, so they hold no lock between refreshes. Gone
+// with every whole copy and every new source.
+std::optional<ProjectTables> RefreshTables;
+
 // Why the current project is read-only; empty while it may be written. The
 // folder it was decided for, so the list opening again asks nothing.
 std::string ReadOnly;
@@ -157,6 +164,7 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
   }
   const std::string fresh = FreshCopyPath();
   CopiedFrom.clear();
+  RefreshTables.reset();
   std::int64_t version = 0;
   try {
     if (!Shared || Shared->Path() != source || !Shared->StillAtPath()) {
@@ -184,8 +192,8 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
     // copy holds the shared database's change counter as it was copied.
     const std::uint32_t counter = ReportTable->ChangeCounter();
     ReportTable->SetIndex(ReportOrder);
-    PendingCopy = store::Table::Open(LocalCopyPath, PendingTable(), store::Access::Scratch);
-    ChangesCopy = store::Table::Open(LocalCopyPath, ChangesTable(), store::Access::Scratch);
+    PendingCopy = store::Table::OpenBeside(*ReportTable, PendingTable());
+    ChangesCopy = store::Table::OpenBeside(*ReportTable, ChangesTable());
     CopiedSeq = LastChange(*ChangesCopy);
     CopiedCounter = counter;
   } catch (const store::Error& e) {
@@ -279,6 +287,7 @@ void ReadSharedChanges(ProjectTables& t, SharedChanges& read) {
   }
 }
 
+// The copy takes the rows read, in one write of its own connection.
 void ApplyToCopy(const SharedChanges& read) {
   ReportTable->SetIndex("IdxNumber");
   ReportTable->Write([&] {
@@ -293,9 +302,6 @@ void ApplyToCopy(const SharedChanges& read) {
         ReportTable->Insert(*row);
       }
     }
-  });
-  ReportTable->SetIndex(ReportOrder);
-  PendingCopy->Write([&] {
     for (const auto& [number, record] : read.pending) {
       const bool held = FindPending(*PendingCopy, number).has_value();
       if (record && held) {
@@ -306,8 +312,6 @@ void ApplyToCopy(const SharedChanges& read) {
         PendingCopy->Delete();
       }
     }
-  });
-  ChangesCopy->Write([&] {
     for (const ChangeRow& change : read.changes) {
       ChangesCopy->Insert(store::RowOf(kChangeColumns, change));
     }
@@ -317,6 +321,7 @@ void ApplyToCopy(const SharedChanges& read) {
     for (ChangesCopy->MoveFirst(); !ChangesCopy->AtEOF();) ChangesCopy->Delete();
     ChangesCopy->SetFilter({});
   });
+  ReportTable->SetIndex(ReportOrder);
 }
 
 // Brings the copy up to date by the rows the change sequence names; false
@@ -328,9 +333,10 @@ bool CatchUpLocalCopy() {
   SharedChanges read;
   try {
     if (!Shared->StillAtPath()) return false;
-    ProjectTables t = OpenSharedProjectTables();
-    Shared->Read([&] { ReadSharedChanges(t, read); });
+    if (!RefreshTables) RefreshTables = OpenSharedProjectTables();
+    Shared->Read([&] { ReadSharedChanges(*RefreshTables, read); });
   } catch (const store::Error&) {
+    RefreshTables.reset();
     return false;
   }
   if (!read.told) return false;
@@ -423,6 +429,7 @@ void SetReportOrder(std::string_view indexName) {
 }
 
 void CloseLocalCopy() {
+  RefreshTables.reset();
   ReportTable.reset();
   PendingCopy.reset();
   ChangesCopy.reset();
@@ -456,7 +463,10 @@ bool RefreshLocalDatabase() {
   const int number = ProblemRecord.Number;
   // A file system whose locks stay local may also serve a file it holds open
   // from a stale cache (sshfs): a read-only project is opened anew each time.
-  if (!ReadOnly.empty()) Shared.reset();
+  if (!ReadOnly.empty()) {
+    RefreshTables.reset();
+    Shared.reset();
+  }
   if (!CopyIsCurrent() && !CatchUpLocalCopy()) RemakeLocalCopy();
   CompletePendingSaves();
   ReportTable->SetIndex("IdxNumber");
