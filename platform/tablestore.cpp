@@ -1296,7 +1296,9 @@ struct Table::Impl {
   // Ends the transaction; COMMIT waits for readers and is tried again while
   // time is left.
   void Finish(bool commit) {
-    CloseStepping();
+    // Every read begun inside the write, by any table of the connection, ends
+    // with it: a statement left stepping would keep the file locked.
+    CloseReadsOn(*conn);
     if (!commit) {
       if (!sqlite3_get_autocommit(conn->db())) conn->TryExec("ROLLBACK");
       return;
