@@ -61,9 +61,8 @@ void CloseLocalCopy();
 
 // Brings the local copy up to date (by the changed rows while the change
 // sequence can tell them, else whole), completes the saves left pending, and
-// reads the current report again by its
-// number, so that a command sees what other workstations saved; the data form
-// shows the report as read. When the number is no longer in the copy (the
+// reads the current report again by its number, so that a command sees what
+// other workstations saved; the data form shows the report as read. When the number is no longer in the copy (the
 // program deletes no report: the database was restored or damaged) the user
 // is told and false is returned: the caller shows the list again.
 bool RefreshLocalDatabase();
