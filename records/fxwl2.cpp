@@ -140,11 +140,20 @@ std::string FreshCopyPath() {
   return LocalCopyPath + ".new";
 }
 
+// Whether the locks of a folder reach the other workstations, or an
+// administrator said they do (FXWL_TRUST_LOCKS=1); otherwise the file system
+// in fileSystem.
+bool LocksTrusted(const std::string& dir, std::string* fileSystem) {
+  if (fs::LocksReachOtherClients(dir, fileSystem)) return true;
+  return fs::Env("FXWL_TRUST_LOCKS") == std::optional<std::string>("1");
+}
+
 // Makes the pending records and change rows in a shared database that has
 // none yet, so that copies hold them from the start. A database that may not
 // be written keeps without: its copies are then always made whole.
 void EnsureSharedTables() {
-  if (!ReadOnly.empty()) return;
+  const std::string& path = Shared->Path();
+  if (!ReadOnly.empty() || !LocksTrusted(path.substr(0, path.rfind('/')), nullptr)) return;
   try {
     Shared->OpenTable(PendingTable());
     Shared->OpenTable(ChangesTable());
@@ -578,8 +587,7 @@ void CheckSharedLocks() {
   LocksCheckedFor = dir;
   ReadOnly.clear();
   std::string fileSystem;
-  if (fs::LocksReachOtherClients(dir, &fileSystem)) return;
-  if (fs::Env("FXWL_TRUST_LOCKS") == std::optional<std::string>("1")) return;
+  if (LocksTrusted(dir, &fileSystem)) return;
   ReadOnly = "its folder " + dir + " is on " + fileSystem +
              ", whose file locks do not reach the other workstations";
   ui::MsgBox("The project " + CurrentProject + " is open for reading only: " + ReadOnly +
