@@ -902,6 +902,29 @@ std::unique_ptr<InUseMark> InUseMark::Take(const std::string& path, std::string*
   return std::unique_ptr<InUseMark>(new InUseMark(fd));
 }
 
+// The file is made and marked under a name of this process's own, then
+// linked to the name asked for in one step that fails when the name is
+// taken: nobody ever sees it there unmarked.
+std::unique_ptr<InUseMark> InUseMark::Create(const std::string& path, std::string* error) {
+  const std::string own = path + ".claim" + std::to_string(getpid());
+  unlink(own.c_str());  // left by a killed process of the same number
+  const int fd = open(own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    FailedErrno(error);
+    return nullptr;
+  }
+  const bool claimed = LockByte(fd, F_RDLCK, kInUseByte) && link(own.c_str(), path.c_str()) == 0;
+  if (!claimed) FailedErrno(error);
+  const int saved = errno;
+  unlink(own.c_str());
+  errno = saved;
+  if (!claimed) {
+    CloseQuietly(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<InUseMark>(new InUseMark(fd));
+}
+
 InUseMark::~InUseMark() {
   CloseQuietly(fd_);
 }

@@ -99,6 +99,11 @@ std::vector<std::string> ListFiles(const std::string& dir);
 class InUseMark {
  public:
   static std::unique_ptr<InUseMark> Take(const std::string& path, std::string* error = nullptr);
+  // Makes a new file of the user's own (mode 0600) only when nothing has that
+  // name yet, marked from the instant it exists, so no other process can
+  // take it for a file left unmarked. nullptr with the cause when the name is
+  // taken or the file cannot be made.
+  static std::unique_ptr<InUseMark> Create(const std::string& path, std::string* error = nullptr);
   ~InUseMark();
   InUseMark(const InUseMark&) = delete;
   InUseMark& operator=(const InUseMark&) = delete;

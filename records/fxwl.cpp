@@ -183,15 +183,20 @@ std::unique_ptr<fs::EditLock> TakeNewReportLock(int number, std::string& cause) 
 }
 
 // Step 2 of the save, under the report's own lock or, for a new report, the
-// lock taken for it.
+// lock taken for it. A new report whose save could not be completed keeps
+// its lock as the edit's own until the edit ends, so no other workstation
+// changes it before Save again.
 std::optional<SaveFailure> CompleteSave(ProjectTables& t, int number, bool onlyThisLine) {
-  if (ReportLock && ReportLock->Path() == ReportTextPath(number)) {
+  const std::string path = ReportTextPath(number);
+  if (ReportLock && ReportLock->Path() == path) {
     return CompletePending(t, ReportLock, number, onlyThisLine);
   }
   std::string cause;
   std::unique_ptr<fs::EditLock> lock = TakeNewReportLock(number, cause);
-  if (!lock) return SaveFailure{TextsSaveFailure(number), ReportTextPath(number), cause};
-  return CompletePending(t, lock, number, onlyThisLine);
+  if (!lock) return SaveFailure{TextsSaveFailure(number), path, cause};
+  std::optional<SaveFailure> failure = CompletePending(t, lock, number, onlyThisLine);
+  if (failure && lock) ReportLock = std::move(lock);
+  return failure;
 }
 
 }  // namespace

@@ -106,11 +106,16 @@ std::string ClaimLocalCopyName() {
   const int start = ((now.hour * 60 + now.minute) * 60 + now.second) % kSecondsPerDay;
   for (int step = 0; step < kSecondsPerDay; ++step) {
     const std::string name = CopyNameAt((start + step) % kSecondsPerDay);
-    if (fs::CreateNewFile(name, nullptr, true)) {
-      LocalCopyMark = fs::InUseMark::Take(name);
-      return name;
+    // A name another run let go of meanwhile is tried again; one that cannot
+    // be made while nothing has it means the folder refuses new files.
+    for (int tries = 0; tries < 2; ++tries) {
+      if (auto mark = fs::InUseMark::Create(name)) {
+        LocalCopyMark = std::move(mark);
+        return name;
+      }
+      if (fs::KindOf(name) != fs::PathKind::Missing) break;
+      if (tries == 1) return CopyNameAt(start);
     }
-    if (!fs::FileExists(name) && !fs::DirExists(name)) break;
   }
   return CopyNameAt(start);
 }
@@ -188,13 +193,17 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
     cause = e.description;
     return false;
   }
-  // The copy is this user's own, and marked as this run's once in place.
-  if (!fs::MakeOwnerOnly(fresh, &cause) || !fs::RenameFile(fresh, LocalCopyPath, &cause)) {
+  // The copy is this user's own, and marked as this run's before it takes
+  // the copy's name, so no other run in this folder takes it for a copy left
+  // by a killed run.
+  std::unique_ptr<fs::InUseMark> mark;
+  if (!fs::MakeOwnerOnly(fresh, &cause) || !(mark = fs::InUseMark::Take(fresh, &cause)) ||
+      !fs::RenameFile(fresh, LocalCopyPath, &cause)) {
     fs::DeleteFile(fresh);
     failedPath = LocalCopyPath;
     return false;
   }
-  LocalCopyMark = fs::InUseMark::Take(LocalCopyPath);
+  LocalCopyMark = std::move(mark);
   try {
     ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::Scratch);
     // Read before the copy's other tables are opened (which may add them): a

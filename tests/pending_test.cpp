@@ -176,7 +176,8 @@ TEST_F(PendingTest, ASaveLeftPendingIsCompletedByTheNextRefresh) {
   ShowListWindow();
   ASSERT_EQ(Originate("one"), 1);
   SaveTwoWhileTheLogRefuses("two described");
-  ForgetSaveProgress();  // the edit is cancelled
+  ReleaseReportLock();  // the edit is cancelled
+  ForgetSaveProgress();
   ProblemRecord.Number = 1;
   ASSERT_TRUE(RefreshLocalDatabase());
   EXPECT_EQ(PendingCount(), 0);

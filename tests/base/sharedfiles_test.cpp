@@ -251,6 +251,45 @@ TEST(Workstations, ProcessesRacingToTakeOneLockNeverBothHoldIt) {
   for (pid_t child : children) EXPECT_EQ(Wait(child), 0);
 }
 
+// A name claimed for a local copy is marked from the instant it exists: a
+// process sweeping away unmarked copies never removes one that is claimed.
+TEST(Workstations, AClaimedNameIsNeverSweptAwayByAnotherProcess) {
+  scratch::Folder dir;
+  const std::string name = dir / "db080000.tmp";
+  const std::string done = dir / "done";
+  scratch::Signal go;
+  std::vector<pid_t> claimants, sweepers;
+  for (int i = 0; i < 2; ++i) {
+    sweepers.push_back(Spawn([&] {
+      go.CloseWrite();
+      go.Await();
+      while (!std::filesystem::exists(done)) fs::RemoveIfUnused(name);
+      return 0;
+    }));
+  }
+  for (int i = 0; i < 2; ++i) {
+    claimants.push_back(Spawn([&] {
+      go.CloseWrite();
+      go.Await();
+      for (int claimed = 0; claimed < 300;) {
+        auto mark = fs::InUseMark::Create(name);
+        if (!mark) continue;
+        ++claimed;
+        if (!std::filesystem::exists(name)) return 7;  // swept while marked
+        fs::DeleteFile(name);
+      }
+      return 0;
+    }));
+  }
+  go.CloseWrite();
+  for (pid_t child : claimants) EXPECT_EQ(Wait(child), 0);
+  scratch::WriteFile(done, "x");
+  for (pid_t child : sweepers) EXPECT_EQ(Wait(child), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().string().find(".claim"), std::string::npos) << entry.path();
+  }
+}
+
 TEST(Workstations, LinesAppendedByManyProcessesAtOnceStayWhole) {
   scratch::Folder dir;
   const std::string path = dir / "transact.log";

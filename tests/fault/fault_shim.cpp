@@ -42,14 +42,14 @@ int changing = 0;  // the calls that change a file, since arming
 
 Plan ReadPlan() {
   Plan p;
-  const char* spec = getenv("FIXWELL_FAULT");
-  if (!spec) return p;
+  const char* wanted = getenv("FIXWELL_FAULT");
+  if (!wanted) return p;
   char family[16] = {0}, error[16] = {0};
-  if (sscanf(spec, "kill:%d", &p.nth) == 1) {
+  if (sscanf(wanted, "kill:%d", &p.nth) == 1) {
     p.family = kKill;
     return p;
   }
-  if (sscanf(spec, "%15[a-z]:%d:%15[A-Z]", family, &p.nth, error) != 3) return p;
+  if (sscanf(wanted, "%15[a-z]:%d:%15[A-Z]", family, &p.nth, error) != 3) return p;
   const struct {
     const char* name;
     Family family;
@@ -107,8 +107,9 @@ int fixwell_fault_calls() {
 
 ssize_t write(int fd, const void* buf, size_t n) {
   static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
-  // Output to a terminal or pipe (the program's own report) changes no file.
-  return Fails(kWrite, fd > 2) ? -1 : real(fd, buf, n);
+  // The program's own output (the worker's report) is no file call.
+  if (fd <= 2) return real(fd, buf, n);
+  return Fails(kWrite) ? -1 : real(fd, buf, n);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {

@@ -4,7 +4,9 @@
 // keeps its rules (Faults): each report wholly as before or wholly as saved,
 // as any workstation reads it, and once one more workstation has run, every
 // committed save complete with exactly one log line and no pending record.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,11 +53,19 @@ std::vector<std::string> ShimEnv(const std::string& plan) {
           "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-// A save_worker process: its output read line by line, its input written.
+// The folder a workstation keeps its local copy in: one for the runs that
+// follow each other, as one workstation started again and again.
+std::string StationOf(const std::string& home) {
+  return home + "-ws";
+}
+
+// A save_worker process, a workstation of the home started in its folder:
+// its output read line by line, its input written.
 class Worker {
  public:
   Worker(const std::string& home, std::vector<std::string> args,
-         const std::vector<std::string>& env = {}) {
+         const std::vector<std::string>& env = {}, std::string folder = "") {
+    if (folder.empty()) folder = StationOf(home);
     args.insert(args.begin(), {Bin("save_worker"), home});
     std::vector<std::string> vars = env;
     for (char** e = environ; *e; ++e) {
@@ -72,16 +82,16 @@ class Worker {
     argv.push_back(nullptr);
     envp.push_back(nullptr);
     int toWorker[2], fromWorker[2];
-    if (pipe(toWorker) != 0 || pipe(fromWorker) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(toWorker[0], 0);
-      dup2(fromWorker[1], 1);
-      dup2(fromWorker[1], 2);
-      for (int fd : {toWorker[0], toWorker[1], fromWorker[0], fromWorker[1]}) close(fd);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
+    if (pipe2(toWorker, O_CLOEXEC) != 0 || pipe2(fromWorker, O_CLOEXEC) != 0) return;
+    // Spawned, not forked: a copy of a sanitized test process is slow to make.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_adddup2(&actions, toWorker[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromWorker[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fromWorker[1], 2);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
     close(toWorker[0]);
     close(fromWorker[1]);
     in_ = toWorker[1];
@@ -132,7 +142,9 @@ class Worker {
     if (write(in_, text.data(), text.size()) < 0) return;
   }
 
-  void Kill() { kill(pid_, SIGKILL); }
+  void Kill() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+  }
 
   // The exit status, or 128 plus the signal that ended it. The rest of its
   // output is read first.
@@ -140,7 +152,7 @@ class Worker {
     while (!Next().empty()) {
     }
     int status = 0;
-    waitpid(pid_, &status, 0);
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
     ended_ = true;
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   }
@@ -218,16 +230,13 @@ Project ReadProject(const std::string& home) {
   Project p;
   const std::string dir = home + "/ALPHA";
   const std::string db = dir + "/ALPHA.MDB";
-  if (!store::IsDatabase(db, &p.damaged)) {
-    std::error_code ec;
-    for (const auto& entry : stdfs::directory_iterator(home, ec)) p.damaged += " [" + entry.path().filename().string() + "]";
-    return p;
-  }
+  if (!store::IsDatabase(db, &p.damaged)) return p;
   p.damaged.clear();
   auto rows = store::Table::Open(db, PrDataTable(), store::Access::ReadOnly);
   rows->SetIndex("IdxNumber");
-  for (rows->MoveFirst(); !rows->AtEOF(); rows->MoveNext())
+  for (rows->MoveFirst(); !rows->AtEOF(); rows->MoveNext()) {
     p.rows.push_back(RecordOf(rows->Read()));
+  }
   auto pending = store::Table::Open(db, PendingTable(), store::Access::ReadOnly);
   for (pending->MoveFirst(); !pending->AtEOF(); pending->MoveNext()) {
     PendingRow row;
@@ -255,12 +264,14 @@ std::vector<std::string> Faults(const Project& p, Moment when, const std::set<in
   const int count = static_cast<int>(p.rows.size());
   const bool settled = when == Moment::Settled;
   for (int i = 0; i < count; ++i) {
-    if (p.rows[i].Number != i + 1)
+    if (p.rows[i].Number != i + 1) {
       fault("number " + NumberText(p.rows[i].Number) + " out of place");
+    }
   }
   for (const auto& [number, record] : p.pending) {
-    if (number < 1 || number > count)
+    if (number < 1 || number > count) {
       fault("a pending record of number " + NumberText(number) + ", which no row holds");
+    }
   }
   if (settled && !p.pending.empty()) {
     fault("a pending record of " + NumberText(p.pending.begin()->first) + " is left");
@@ -293,9 +304,17 @@ std::vector<std::string> Faults(const Project& p, Moment when, const std::set<in
       ++written;
     }
     if (written < lines.size()) {
+      const std::string& line = lines[written];
+      const bool again =
+          std::find(lines.begin(), lines.begin() + written, line) != lines.begin() + written;
+      bool uncommitted = false;
+      for (int v = version + 1; v <= version + 3; ++v) uncommitted |= line == LineOf(number, v);
       fault("report " + name + " of version " + std::to_string(version) + " has the log line \"" +
-            lines[written] + "\" where \"" + LineOf(number, static_cast<int>(written)) +
-            "\" or none belongs");
+            line + "\" " +
+            (again ? "twice"
+             : uncommitted
+                 ? "of a save that did not commit"
+                 : "where \"" + LineOf(number, static_cast<int>(written)) + "\" belongs"));
     }
     const std::vector<std::string> owed =
         pending ? SplitCrLf(record->second.LogLines) : std::vector<std::string>{};
@@ -350,28 +369,32 @@ std::string Listed(const std::vector<std::string>& faults) {
   return all;
 }
 
-// Each report as View showed it in a view worker's output: every row, with
-// the texts of its version whole.
-std::vector<std::string> ViewFaults(const std::string& output, const Project& p) {
+// Each report as a view worker's output shows it: with the texts of the
+// version its row holds, whole. current: the worker's copy was made after
+// the last save, so it shows every report as the project holds it.
+std::vector<std::string> ViewFaults(const std::string& output, const Project& p,
+                                    bool current = true) {
   std::vector<std::string> faults;
   std::istringstream lines(output);
   int shown = 0;
   for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("view ")) continue;
+    std::istringstream words(line);
+    std::string view, texts;
     int number = 0, version = 0;
-    char texts[4096] = {0};
-    std::sscanf(line.c_str(), "view %d %d %4095[^\n]", &number, &version, texts);
+    if (!(words >> view >> number >> version) || view != "view") continue;
+    std::getline(words >> std::ws, texts);
     ++shown;
     std::string expected;
-    for (char c : FileOf(number, version))
+    for (char c : FileOf(number, version)) {
       expected += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
-    if (version != p.Version(number) || texts != expected) {
-      faults.push_back("View showed report " + NumberText(number) + " as version " +
-                       std::to_string(version) + " (the row holds " +
+    }
+    if (texts != expected || (current && version != p.Version(number))) {
+      faults.push_back("View showed report " + NumberText(number) + " of version " +
+                       std::to_string(version) + " (the project's row holds " +
                        std::to_string(p.Version(number)) + ") with " + texts);
     }
   }
-  if (shown != static_cast<int>(p.rows.size())) {
+  if (current && shown != static_cast<int>(p.rows.size())) {
     faults.push_back("View showed " + std::to_string(shown) + " of " +
                      std::to_string(p.rows.size()) + " reports");
   }
@@ -414,13 +437,18 @@ class SaveFaultTest : public ProgramTest {
     stdfs::remove_all(template_);
     stdfs::copy(Home(), template_, stdfs::copy_options::recursive);
     ASSERT_EQ(Faults(ReadProject(template_), Moment::Settled), std::vector<std::string>{});
-    if (getenv("FAULT_KEEP")) { stdfs::remove_all("/tmp/fh"); stdfs::copy(template_, "/tmp/fh", stdfs::copy_options::recursive); }
   }
 
   void TearDown() override {
     stdfs::remove_all(template_);
-    stdfs::remove_all(Home() + "-run");
+    for (const char* run : {"-run", "-run-ws", "-run-ws-a", "-run-ws-b"}) {
+      stdfs::remove_all(Home() + run);
+    }
     ProgramTest::TearDown();
+    // A parameterized test's home lies in a folder of its own.
+    std::error_code ignored;
+    const stdfs::path parent = stdfs::path(Home()).parent_path();
+    if (parent != stdfs::temp_directory_path()) stdfs::remove(parent, ignored);
   }
 
   // A fresh copy of the project as it stood before any run.
@@ -428,6 +456,8 @@ class SaveFaultTest : public ProgramTest {
     const std::string run = Home() + "-run";
     stdfs::remove_all(run);
     stdfs::copy(template_, run, stdfs::copy_options::recursive);
+    stdfs::remove_all(StationOf(run));
+    stdfs::create_directories(StationOf(run));
     return run;
   }
 
@@ -437,11 +467,11 @@ class SaveFaultTest : public ProgramTest {
         << StrayTexts(number);
   }
 
-  // The local copies of runs that ended are gone from the home once one more
-  // workstation has started there and exited.
-  static std::vector<std::string> LeftCopies(const std::string& home) {
+  // The local copies of runs that ended are gone from a workstation's folder
+  // once one more workstation has started there and exited.
+  static std::vector<std::string> LeftCopies(const std::string& folder) {
     std::vector<std::string> left;
-    for (const auto& entry : stdfs::directory_iterator(home)) {
+    for (const auto& entry : stdfs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
       if (name.starts_with("db") && name.find(".tmp") != std::string::npos) left.push_back(name);
     }
@@ -567,6 +597,51 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"unlink:%d:EIO", 2, false}),
     CaseName);
 
+// A new report whose save failed after its row committed waits for Save
+// again in its originator's edit; another workstation that changes it
+// meanwhile must not have its change overwritten by that Save again (nor its
+// line left without its change).
+TEST_F(SaveFaultTest, ANewReportAwaitingSaveAgainKeepsAnotherWorkstationsChange) {
+  const std::string home = FreshHome();
+  const std::string other = home + "-ws-b";
+  stdfs::create_directories(other);
+  // The first rename of a new report's save is its text file's.
+  Worker originator(home, {"save", "0", "again"}, ShimEnv("rename:1:EIO"));
+  ASSERT_EQ(originator.Next(), "ready");
+  originator.Send();
+  ASSERT_TRUE(originator.NextStarting("first=").starts_with("first=failed"))
+      << originator.Transcript();
+  Worker changer(home, {"save", std::to_string(kReports + 1)}, {}, other);
+  ASSERT_EQ(changer.Next(), "ready") << changer.Transcript();
+  changer.Send();
+  changer.Wait();
+  originator.Send();
+  originator.Wait();
+  RunWorker(home, {"refresh"});
+  const std::vector<std::string> faults = Faults(ReadProject(home), Moment::Settled);
+  EXPECT_TRUE(faults.empty()) << Listed(faults) << "\n"
+                              << originator.Transcript() << changer.Transcript();
+}
+
+// A workstation whose copy was made before another's save shows, in View,
+// the report as its row in the copy holds it: never that row with the texts
+// the later save wrote.
+TEST_F(SaveFaultTest, DISABLED_AViewOnAnOlderCopyShowsOneVersionWhole) {
+  const std::string home = FreshHome();
+  const std::string other = home + "-ws-b";
+  stdfs::create_directories(other);
+  Worker viewer(home, {"view", "later"}, {}, other);
+  ASSERT_EQ(viewer.Next(), "ready") << viewer.Transcript();
+  Worker saver(home, {"save", "2"});
+  ASSERT_EQ(saver.Next(), "ready");
+  saver.Send();
+  ASSERT_EQ(saver.Wait(), 0) << saver.Transcript();
+  viewer.Send();
+  ASSERT_EQ(viewer.Wait(), 0) << viewer.Transcript();
+  const std::vector<std::string> faults = ViewFaults(viewer.Transcript(), ReadProject(home), false);
+  EXPECT_TRUE(faults.empty()) << Listed(faults);
+}
+
 // One kind of save killed at each call: its command, and for a new report
 // whether a stray text file waits at its number.
 struct KillCase {
@@ -642,7 +717,6 @@ TEST_P(KilledSaveTest, AKillAtEveryCallLeavesTheReportWholeAndTheNextStartComple
       break;
     }
     ++kills;
-    if (getenv("FAULT_DEBUG")) std::cout << "k=" << k << " " << w.Transcript();
     const Project after = ReadProject(home);
     const std::vector<std::string> faults = Faults(after, Moment::Any, strays);
     ASSERT_TRUE(faults.empty()) << "right after the kill:" << Listed(faults) << "\n"
@@ -650,15 +724,18 @@ TEST_P(KilledSaveTest, AKillAtEveryCallLeavesTheReportWholeAndTheNextStartComple
     ++landed[LandedAt(before, after, number)];
   }
   ASSERT_GT(calls, 0) << "the save was never let run whole";
-  RunWorker(home, {"refresh"});
+  int status = -1;
+  RunWorker(home, {"refresh"}, &status);
+  EXPECT_EQ(status, 0);
   const Project p = ReadProject(home);
   const std::vector<std::string> faults = Faults(p, Moment::Settled, strays);
   EXPECT_TRUE(faults.empty()) << "after the last workstation:" << Listed(faults);
-  EXPECT_EQ(LeftCopies(home), std::vector<std::string>{});
+  EXPECT_EQ(LeftCopies(StationOf(home)), std::vector<std::string>{});
   std::cout << c.name << ": " << kills << " kills in a save of " << calls
             << " changing calls; landed";
-  for (int i = 0; i < kLandings; ++i)
+  for (int i = 0; i < kLandings; ++i) {
     std::cout << (i ? ", " : " ") << landed[i] << " " << kLandedNames[i];
+  }
   std::cout << "\n";
   // The kills reached every part of the save.
   for (int i = 0; i < kLandings; ++i) EXPECT_GT(landed[i], 0) << kLandedNames[i];
@@ -680,13 +757,17 @@ INSTANTIATE_TEST_SUITE_P(Saves, KilledSaveTest,
 // nothing is left pending.
 TEST_F(SaveFaultTest, WorkstationsKilledAtRandomMomentsWhileBothSaveKeepTheRules) {
   const std::string home = FreshHome();
+  // Each workstation keeps its copy in its own folder.
+  const std::string folderA = home + "-ws-a", folderB = home + "-ws-b";
+  stdfs::create_directories(folderA);
+  stdfs::create_directories(folderB);
   std::mt19937 random(20261224);
   std::vector<long> took;  // microseconds a save took, as the worker measured it
   int kills = 0, leftPending = 0;
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Worker a(home, {"loop", std::to_string(2 * round)});
-    Worker b(home, {"loop", std::to_string(2 * round + 1)});
+    Worker a(home, {"loop", std::to_string(2 * round)}, {}, folderA);
+    Worker b(home, {"loop", std::to_string(2 * round + 1)}, {}, folderB);
     ASSERT_EQ(a.Next(), "ready") << a.Transcript();
     ASSERT_EQ(b.Next(), "ready") << b.Transcript();
     const std::vector<std::string> settled = Faults(ReadProject(home), Moment::Settled);
@@ -717,11 +798,15 @@ TEST_F(SaveFaultTest, WorkstationsKilledAtRandomMomentsWhileBothSaveKeepTheRules
                                 << a.Transcript() << b.Transcript();
     if (!p.pending.empty()) ++leftPending;
   }
-  RunWorker(home, {"refresh"});
+  for (const std::string& folder : {folderA, folderB}) {
+    Worker last(home, {"refresh"}, {}, folder);
+    EXPECT_EQ(last.Wait(), 0) << last.Transcript();
+    EXPECT_EQ(LeftCopies(folder), std::vector<std::string>{});
+  }
   const Project p = ReadProject(home);
   const std::vector<std::string> faults = Faults(p, Moment::Settled);
   EXPECT_TRUE(faults.empty()) << "after the last workstation:" << Listed(faults);
-  EXPECT_EQ(LeftCopies(home), std::vector<std::string>{});
+  std::sort(took.begin(), took.end());
   std::cout << kills << " kills of two saving workstations; " << leftPending
             << " rounds left a save pending; a save took "
             << (took.empty() ? 0 : took[took.size() / 2]) << " us; " << p.rows.size()

@@ -1,13 +1,15 @@
 // A workstation that saves, for the fault tests: the program after sign-on on
 // a home made by the test, running the program's own save (WriteReport) as
 // the main window's Save does, its Cancel and its start-up, and printing what
-// came of them. What each save writes follows save_plan.h.
+// came of them. What each save writes follows save_plan.h. Its local copy
+// lands in the folder it is started in, the workstation's own.
 //
 //   save_worker HOME refresh        the start-up of one more workstation (the
 //                                   copy made, what killed saves left cleared
 //                                   away, pending saves completed), then Exit
-//   save_worker HOME view           the start-up, then every report as View
-//                                   shows it: "view N VERSION TEXTS"
+//   save_worker HOME view [later]   the start-up, then every report as View
+//                                   shows it: "view N VERSION TEXTS"; later:
+//                                   "ready" first, and the view after a line
 //   save_worker HOME save N [again|cancel]
 //                                   the start-up, "ready", and after a line
 //                                   from the test one save of report N (0: a
@@ -24,7 +26,6 @@
 // Whatever the program tells is printed as "told: TEXT"; CR and LF in texts
 // are printed as \r and \n.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -178,7 +179,11 @@ int Save(int number, const std::string& then) {
   return again ? 0 : 3;
 }
 
-void View() {
+void View(bool later) {
+  if (later) {
+    std::cout << "ready" << std::endl;
+    AwaitGo();
+  }
   ReportTable->SetIndex("IdxNumber");
   for (ReportTable->MoveFirst(); !ReportTable->AtEOF(); ReportTable->MoveNext()) {
     ReadCurrentReport();
@@ -215,14 +220,14 @@ ui::ScriptDriver driver;  // any message box the program shows ends the run
 
 int main(int argc, char** argv) {
   const std::string mode = argc >= 3 ? argv[2] : "";
-  const bool known = (argc == 3 && (mode == "refresh" || mode == "view")) ||
+  const bool known = (argc == 3 && mode == "refresh") ||
+                     ((argc == 3 || argc == 4) && mode == "view") ||
                      ((argc == 4 || argc == 5) && mode == "save") || (argc == 4 && mode == "loop");
   if (!known) {
-    std::cerr << "usage: save_worker HOME refresh|view | HOME save N [again|cancel] | HOME loop "
-                 "SEED\n";
+    std::cerr << "usage: save_worker HOME refresh | HOME view [later]\n"
+                 "       save_worker HOME save N [again|cancel] | HOME loop SEED\n";
     return 2;
   }
-  if (chdir(argv[1]) != 0) return 2;  // the local copy lands in the home
   SetHome(argv[1]);
   SetCurrentProject("ALPHA");
   fs::SetClockForTest(save_plan::ClockOf(0));
@@ -234,7 +239,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     SignOn();
-    if (mode == "view") View();
+    if (mode == "view") View(argc == 4);
     if (mode == "save") status = Save(std::atoi(argv[3]), argc == 5 ? argv[4] : "");
     if (mode == "loop") Loop(static_cast<unsigned>(std::atoi(argv[3])));
   } catch (const ui::ScriptFailure& e) {
