@@ -650,6 +650,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
   return written >= 0 && synced;
 }
 
+bool WriteWholeFile(const std::string& path, std::string_view content, std::string* error) {
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT, error);
+  if (fd < 0) return false;
+  if (ftruncate(fd, 0) != 0 || !WriteAll(fd, content)) {
+    const int err = errno;
+    CloseQuietly(fd);
+    return Failed(error, ErrorText(err));
+  }
+  if (close(fd) != 0) return FailedErrno(error);
+  return true;
+}
+
 bool CopyBytes(const std::string& source, const std::string& target, std::string* error) {
   std::string content;
   if (!ReadAll(source, content, error)) return false;

@@ -152,6 +152,12 @@ bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
 bool WriteFileAtomic(const std::string& path, std::string_view content,
                      std::string* error = nullptr);
 
+// Writes a whole file plainly, unsynced, for a tool that makes files nobody
+// reads before it is done: made with the mode of a new file of its folder, or
+// emptied first; never through a link. false with the cause in error.
+bool WriteWholeFile(const std::string& path, std::string_view content,
+                    std::string* error = nullptr);
+
 // Copies a file byte for byte, replacing the target as WriteFileAtomic does.
 // Never for a database file that may be open (store::CopyDatabase).
 bool CopyBytes(const std::string& source, const std::string& target, std::string* error = nullptr);

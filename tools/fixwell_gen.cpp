@@ -764,10 +764,8 @@ Window WindowAfter(std::optional<std::int64_t> latest, const fs::Clock& now) {
 // replace of a save: the files are new and nobody reads them before the rows
 // that name them are committed.
 void WriteTextFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (!out) Fail("cannot write " + path + ": " + fs::LastErrorText());
+  std::string cause;
+  if (!fs::WriteWholeFile(path, content, &cause)) Fail("cannot write " + path + ": " + cause);
 }
 
 // A report as made: its row (numbered when inserted), its texts, its steps.

@@ -367,9 +367,10 @@ TEST(Sharing, NewFilesAndFoldersTakeTheGroupBitsOfTheirFolder) {
     ASSERT_NE(fs::EditLock::Take(dir + "/0001.PR", &error), nullptr) << error;
     ASSERT_TRUE(fs::AppendLine(dir + "/transact.log", "line", &error)) << error;
     ASSERT_TRUE(fs::WriteFileAtomic(dir + "/DES.TEM", "text\r\n", &error)) << error;
+    ASSERT_TRUE(fs::WriteWholeFile(dir + "/0002.PR", "text\r\n", &error)) << error;
     ASSERT_TRUE(fs::MakeDir(dir + "/ALPHA", &error)) << error;
     umask(022);
-    for (const char* name : {"claim", "0001.PR", "transact.log", "DES.TEM"}) {
+    for (const char* name : {"claim", "0001.PR", "transact.log", "DES.TEM", "0002.PR"}) {
       EXPECT_EQ(ModeOf(dir + "/" + name), c.file) << name;
     }
     EXPECT_EQ(ModeOf(dir + "/mine"), 0600u);

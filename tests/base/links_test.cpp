@@ -222,6 +222,8 @@ TEST(Planted, EveryOtherOpenRefusesALinkToo) {
       {"EditLock to nothing", [&] { return fs::EditLock::Take(dangling, &error) != nullptr; }},
       {"log to nothing", [&] { return fs::AppendLine(dangling, "x", &error); }},
       {"template to nothing", [&] { return fs::WriteFileAtomic(dangling, "x", &error); }},
+      {"WriteWholeFile", [&] { return fs::WriteWholeFile(link, "x", &error); }},
+      {"WriteWholeFile to nothing", [&] { return fs::WriteWholeFile(dangling, "x", &error); }},
   };
   WriteFile(home / "copy", "copy\r\n");
   chmod(outside.c_str(), 0644);
