@@ -625,7 +625,9 @@ TEST_F(SaveFaultTest, ANewReportAwaitingSaveAgainKeepsAnotherWorkstationsChange)
 
 // A workstation whose copy was made before another's save shows, in View,
 // the report as its row in the copy holds it: never that row with the texts
-// the later save wrote.
+// the later save wrote. Not so yet: View reads the row from the copy as the
+// last refresh left it and the texts from their file as they are now, so it
+// stays disabled until View reads both as of one state of the database.
 TEST_F(SaveFaultTest, DISABLED_AViewOnAnOlderCopyShowsOneVersionWhole) {
   const std::string home = FreshHome();
   const std::string other = home + "-ws-b";
