@@ -43,8 +43,10 @@
 // user stays in the edit with every text, and Save again repeats it (a new
 // report is numbered once). A failure in step 2 (a log busy beyond a few
 // seconds, a folder that refuses writes) is told, the row stands with its
-// pending record, and Save again writes the row and texts again and owes the
-// log this save's line once. Step 3 is this workstation's own business: its
+// pending record, the edit keeps the report's lock (a new report's too) so
+// nobody else changes it meanwhile, and Save again writes the row and texts
+// again and owes the log this save's line once; Cancel releases the lock,
+// and the record is completed then or by the next workstation that meets it. Step 3 is this workstation's own business: its
 // failure is told, the save stands, and the next refresh copies.
 #include "records/fxwl.h"
 
