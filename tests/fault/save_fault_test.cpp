@@ -584,6 +584,9 @@ TEST_P(FailingCallTest, NothingHalfDoneIsEverSeenAndEachSaveEndsWithOneLine) {
   }
   std::cout << runs << " saves with one failing call, " << failed << " of them failed; "
             << cancelledStood << " cancelled ones stood (committed before the failure)\n";
+  // A shim that injects nothing would leave every save whole and prove
+  // nothing: each case must have made saves fail.
+  EXPECT_GT(failed, 0) << "no call of " << c.fault << " failed in any save";
 }
 
 INSTANTIATE_TEST_SUITE_P(
