@@ -208,10 +208,5 @@ void StartUp() {
   SignOn(preselected.project);
   OfferSetupMenu(UserRecord.Setup != 0);
   SelectProject(preselected.project);
-  ReadPriorities();
-  ReadProblemTypes();
-  ReadDetectMethods();
-  ReadWorkflowOptions();
-  OpenProblemList();
-  ShowStatus("");
+  LoadProject();
 }
