@@ -4,8 +4,9 @@
 // printed texts; the one box in which file failures are shown; and the file
 // copies.
 //
-// This module owns the status names and the date formats: other modules name
-// them and do not restate them.
+// This module owns the status names and the date formats. The commands'
+// set-ups still write the few names they put in the status field ("New",
+// "Assigned", "Closed"...) as text; they must stay equal to these.
 #pragma once
 
 #include <cstdint>
