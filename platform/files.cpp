@@ -856,8 +856,13 @@ bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
   return whole.empty() || AppendEnded(path, whole, error);
 }
 
+std::int64_t SizeOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+}
+
 bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& lines,
-                     std::string* error) {
+                     std::string* error, std::int64_t from) {
   for (const std::string& line : lines) {
     if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
   }
@@ -866,8 +871,9 @@ bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& li
   const int fd = OpenLog(path, end, error);
   if (fd < 0) return false;
   // Read through the locked descriptor, so no line comes in between.
+  const off_t start = std::clamp<off_t>(static_cast<off_t>(from), 0, end);
   std::string content;
-  if (!ReadAt(fd, 0, static_cast<std::size_t>(end), content)) {
+  if (!ReadAt(fd, start, static_cast<std::size_t>(end - start), content)) {
     FailedErrno(error);
     LockByte(fd, F_UNLCK);
     CloseQuietly(fd);
@@ -876,10 +882,14 @@ bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& li
   std::vector<std::string> held;
   std::string_view rest;
   SplitEnded(content, held, rest);
-  std::set<std::string_view> there(held.begin(), held.end());
+  std::map<std::string_view, int> there;
+  for (const std::string& line : held) ++there[line];
   std::string whole;
   for (const std::string& line : lines) {
-    if (!there.insert(line).second) continue;
+    if (auto it = there.find(line); it != there.end() && it->second > 0) {
+      --it->second;
+      continue;
+    }
     whole += line;
     whole += "\r\n";
   }

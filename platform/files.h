@@ -212,9 +212,13 @@ bool AppendLine(const std::string& path, std::string_view line, std::string* err
 bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
                  std::string* error = nullptr);
 // The same for lines that may be in the log already (a save done again): under
-// the lock, appends only those the log does not hold as a whole line, each
-// once. true when afterwards every line is in the log.
+// the lock, appends those the log does not hold as whole lines after byte
+// `from` (the log's size before any of them could be appended), each line
+// counted as often as it is there, so two equal lines of two saves are both
+// kept. true when afterwards every line is in the log.
 bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& lines,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, std::int64_t from = 0);
+// The size of a file in bytes; 0 when there is none or it cannot be told.
+std::int64_t SizeOf(const std::string& path);
 
 }  // namespace fs

@@ -172,6 +172,10 @@ bool Navigate(Control& c, int code, bool extend, bool ctrl) {
         const TextLayout& layout = LayoutOf(c);
         const TextRow& line = layout.rows[RowIndexOf(layout, caret)];
         pos = home ? line.start : line.start + line.length;
+      } else if (!c.multiLine && !home) {
+        // A one-line text blank-padded to its length: End goes after the
+        // text, where typing appends in place of the padding.
+        while (pos > 0 && chars[pos - 1] == U' ') --pos;
       }
       MoveCaret(c, pos, extend);
       return true;

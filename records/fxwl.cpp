@@ -46,8 +46,9 @@
 // pending record, the edit keeps the report's lock (a new report's too) so
 // nobody else changes it meanwhile, and Save again writes the row and texts
 // again and owes the log this save's line once; Cancel releases the lock,
-// and the record is completed then or by the next workstation that meets it. Step 3 is this workstation's own business: its
-// failure is told, the save stands, and the next refresh copies.
+// and the record is completed then or by the next workstation that meets it.
+// Step 3 is this workstation's own business: its failure is told, the save
+// stands, and the next refresh copies.
 #include "records/fxwl.h"
 
 #include <algorithm>
@@ -166,7 +167,8 @@ bool WriteRow(ProjectTables& t, PrRecord& record, bool insert, const std::string
   }
   std::optional<std::string> line;
   if (!Saving.lineRecorded) line = LogLine(record.Number, CurrentAction, CurrentUser, fs::Now());
-  const bool onlyThisLine = RecordPending(t, record.Number, CurrentAction, texts, line);
+  const bool onlyThisLine =
+      RecordPending(t, record.Number, CurrentAction, texts, line, fs::SizeOf(TransactionLogPath()));
   RecordChange(t, record.Number);
   return onlyThisLine;
 }
@@ -463,6 +465,12 @@ bool ValidateReportForm() {
     return EntryError("Originator not entered.");
   }
   if (!DateFieldOk(f.txtOrigDate, false)) return false;
+  // A report is always in one of the eight states: a status that names none
+  // (a damaged report repaired in Modify) is refused, never stored as 0.
+  if (f.txtStatus.enabled && StatusCode(f.txtStatus.Text()) == kNoStatus) {
+    f.txtStatus.SetFocus();
+    return EntryError("Status not entered.");
+  }
   if (f.txtPriority.enabled && f.txtPriority.Text().empty()) {
     return EntryError("Priority not entered.");
   }

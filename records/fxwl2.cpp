@@ -507,9 +507,10 @@ SharedReport CompareWithShared(const PrRecord& seen) {
   try {
     auto shared = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadOnly);
     shared->SetIndex("IdxNumber");
-    if (!shared->Seek(std::int64_t{seen.Number})) return SharedReport::Changed;
-    return shared->Read().values == RowOf(seen).values ? SharedReport::Unchanged
-                                                       : SharedReport::Changed;
+    if (!shared->Seek(std::int64_t{seen.Number})) return SharedReport::StatusChanged;
+    const PrRecord now = RecordOf(shared->Read());
+    if (RowOf(now).values == RowOf(seen).values) return SharedReport::Unchanged;
+    return now.Status != seen.Status ? SharedReport::StatusChanged : SharedReport::Changed;
   } catch (const store::Error& e) {
     ShowFileError("Can't read file ", e.path, e.description);
     return SharedReport::Unreadable;

@@ -62,18 +62,19 @@ void CloseLocalCopy();
 // Brings the local copy up to date (by the changed rows while the change
 // sequence can tell them, else whole), completes the saves left pending, and
 // reads the current report again by its number, so that a command sees what
-// other workstations saved; the data form shows the report as read. When the number is no longer in the copy (the
-// program deletes no report: the database was restored or damaged) the user
-// is told and false is returned: the caller shows the list again.
+// other workstations saved; the data form shows the report as read. When the number is no longer in
+// the copy (the program deletes no report: the database was restored or damaged) the user is told
+// and false is returned: the caller shows the list again.
 bool RefreshLocalDatabase();
 
 // Whether another workstation has saved the current report since it was
 // read as `seen` (by RefreshLocalDatabase): asked once the lock is held, when
 // nobody else can save it any more. Unchanged costs a look at the shared
 // database's change counter while nobody has committed; otherwise the row is
-// read from the shared database and compared whole. Unreadable after the
-// failure was told.
-enum class SharedReport { Unchanged, Changed, Unreadable };
+// read from the shared database and compared whole: StatusChanged when its
+// state differs (or the report is gone), Changed when only other columns do.
+// Unreadable after the failure was told.
+enum class SharedReport { Unchanged, StatusChanged, Changed, Unreadable };
 SharedReport CompareWithShared(const PrRecord& seen);
 
 // The lock held on the current report's text file while a command changes

@@ -2,6 +2,7 @@
 // with the save, records/fxwl.cpp, and with the local copy, fxwl2.cpp).
 #include "records/pending.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "records/fxwl.h"
@@ -65,7 +66,7 @@ std::optional<PendingRow> FindPending(store::Table& pending, int number) {
 }
 
 bool RecordPending(ProjectTables& t, int number, Action action, const std::string& texts,
-                   const std::optional<std::string>& newLine) {
+                   const std::optional<std::string>& newLine, std::int64_t logSize) {
   const std::optional<PendingRow> earlier = FindPending(*t.pending, number);
   PendingRow row;
   row.Number = static_cast<std::int16_t>(number);
@@ -76,6 +77,9 @@ bool RecordPending(ProjectTables& t, int number, Action action, const std::strin
                                                                             : action);
   row.Texts = texts;
   row.LogLines = earlier ? earlier->LogLines : "";
+  row.LogFrom = earlier && !earlier->LogLines.empty()
+                    ? std::min(earlier->LogFrom, static_cast<double>(logSize))
+                    : static_cast<double>(logSize);
   if (newLine) row.LogLines += (row.LogLines.empty() ? "" : kLineBreak) + *newLine;
   if (earlier) {
     t.pending->Update(store::RowOf(kPendingColumns, row));
@@ -136,7 +140,8 @@ std::optional<SaveFailure> CompletePending(ProjectTables& t, std::unique_ptr<fs:
   const std::vector<std::string> lines = SplitLines(row->LogLines);
   const bool appended = linesAreNew && lines.size() == 1
                             ? fs::AppendLine(TransactionLogPath(), lines.front(), &cause)
-                            : fs::AppendLinesOnce(TransactionLogPath(), lines, &cause);
+                            : fs::AppendLinesOnce(TransactionLogPath(), lines, &cause,
+                                                  static_cast<std::int64_t>(row->LogFrom));
   if (!appended) {
     if (cause.empty()) cause = "The line could not be written.";
     return SaveFailure{"Problem report " + NumberText(number) +

@@ -22,13 +22,15 @@ struct PendingRow {
   std::int16_t SaveAction = 0;  // the action code of the save; 1 originated the report
   std::string Texts;            // the text file's whole content
   std::string LogLines;         // the log lines still to be appended, CR LF between them
+  double LogFrom = 0;           // the log's size before the first of them could be appended
 };
 
-inline constexpr std::array<store::Field<PendingRow>, 4> kPendingColumns{{
+inline constexpr std::array<store::Field<PendingRow>, 5> kPendingColumns{{
     {"Number", &PendingRow::Number},
     {"Action", &PendingRow::SaveAction},
     {"Texts", &PendingRow::Texts},
     {"LogLines", &PendingRow::LogLines},
+    {"LogFrom", &PendingRow::LogFrom},
 }};
 static_assert(store::BindsEveryMember(kPendingColumns));
 
@@ -65,9 +67,11 @@ struct ProjectTables {
 
 // Inside a save's write: keeps the report's texts and the lines still owed to
 // the log (those of an earlier pending record of the report, then newLine)
-// beside its row. true when newLine is the only line the record holds.
+// beside its row, with the log's size now (no line of this report can be
+// appended meanwhile: its lock is held). true when newLine is the only line
+// the record holds.
 bool RecordPending(ProjectTables& t, int number, Action action, const std::string& texts,
-                   const std::optional<std::string>& newLine);
+                   const std::optional<std::string>& newLine, std::int64_t logSize);
 // Inside a write: puts the report's change at the end of the sequence and
 // lets the oldest go.
 void RecordChange(ProjectTables& t, int number);

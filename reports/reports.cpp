@@ -5,9 +5,9 @@
 // as one job:
 //   status summary, work remaining, transaction log, detection statistics,
 //   the range printouts, the printouts of the selection, the report list.
-// A failure ends the job where it happens: its cause is told once, the rest
-// is skipped and the destination closed. A printout's own failure is told by
-// the printout and the job goes on.
+// A failure ends the job where it happens, also in the middle of the
+// printouts of a range or of the selection: its cause is told once, the rest
+// is skipped and the destination closed.
 #include "reports/reports.h"
 
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
+#include "records/global.h"
 #include "records/util.h"
 #include "reports/printer.h"
 #include "reports/rptsubs1.h"
@@ -109,6 +110,12 @@ void ShowReportsDialog() {
   ReportsForm& f = frmReports;
   if (f.txtStartDate.Text().empty()) f.txtStartDate.SetText(TodayText());
   if (f.txtEndDate.Text().empty()) f.txtEndDate.SetText(TodayText());
+  // The range of another project names reports this one may not have.
+  if (f.numbersProject != CurrentProject) {
+    f.txtFirstPR.SetText("");
+    f.txtLastPR.SetText("");
+    f.numbersProject = CurrentProject;
+  }
   if (f.txtFirstPR.Text().empty()) f.txtFirstPR.SetText("0001");
   if (f.txtLastPR.Text().empty()) f.txtLastPR.SetText(NumberText(static_cast<int>(ReportCount())));
   ui::Show(f, true);

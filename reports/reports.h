@@ -4,6 +4,8 @@
 // ticked reports in their fixed order as one job.
 #pragma once
 
+#include <string>
+
 #include "platform/forms.h"
 
 struct ReportsForm : ui::Form {
@@ -31,12 +33,17 @@ struct ReportsForm : ui::Form {
   ui::Control& cmdClose        = Add({"cmdClose",        Kind::Button,   11, 32, 3, 12, 14, "&Close"});
   ui::Control& lblPrintMessage = Add({"lblPrintMessage", Kind::Label,    15, 0,  1, 56, 15, ""});
   // clang-format on
+
+  // The project whose reports the number fields were filled for.
+  std::string numbersProject;
 };
 
 extern ReportsForm frmReports;
 
 // Opens the dialog from the Reports menu: empty fields get today's date, the
-// first report and the last one, then the dialog is shown until Close.
+// first report and the last one, then the dialog is shown until Close. The
+// number fields are filled anew for a project other than the one they were
+// filled for.
 void ShowReportsDialog();
 
 // The checks of Print in their order; the first that fails shows its

@@ -3,19 +3,23 @@
 // number in 72 to 75, estimated hours in 44 to 47, actual hours in 52 to 55,
 // dates in 60 to 68), then its four texts under their headings, and a form
 // feed. Text fields print at their stored width, taken from the record's
-// column binding. The headings of the later texts start a new page when the
-// current one has fewer than seven lines left of its 60.
+// column binding; hours print as the report's row stores them, whole when
+// wider than their columns. The headings of the later texts start a new page
+// when the current one has fewer than seven lines left of its 60.
 #include "reports/rptsubs1.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <variant>
 
 #include "platform/forms.h"
 #include "platform/printout.h"
+#include "platform/tablestore.h"
 #include "platform/text.h"
 #include "records/fxwl.h"
+#include "records/fxwl2.h"
 #include "records/global.h"
 #include "records/util.h"
 #include "screens/pr.h"
@@ -49,6 +53,33 @@ std::string Stored(std::string PrRecord::*member) {
   return text::PadRight(ProblemRecord.*member, WidthOf(member));
 }
 
+// The position of a number column of PR_Data.
+constexpr std::size_t IndexOf(std::int16_t PrRecord::*member) {
+  for (std::size_t i = 0; i < kPrColumns.size(); ++i) {
+    const auto& m = kPrColumns[i].member;
+    if (std::holds_alternative<std::int16_t PrRecord::*>(m) &&
+        std::get<std::int16_t PrRecord::*>(m) == member) {
+      return i;
+    }
+  }
+  return kPrColumns.size();
+}
+
+// The current row of the report table when it is the report printed: every
+// caller has just read it into ProblemRecord. nullptr otherwise.
+const store::Row* PrintedRow() {
+  if (!ReportTable || ReportTable->AtBOF() || ReportTable->AtEOF()) return nullptr;
+  const store::Row& row = ReportTable->Read();
+  return row.Int(IndexOf(&PrRecord::Number)) == ProblemRecord.Number ? &row : nullptr;
+}
+
+// Hours as the row stores them: the record holds 16 bits, and another tool
+// may have stored more.
+std::string StoredHoursText(const store::Row* row, std::int16_t PrRecord::*member) {
+  const std::int64_t hours = row ? row->Int(IndexOf(member)) : ProblemRecord.*member;
+  return text::PadLeft(std::to_string(hours), 4);
+}
+
 // The priority list's entry of a priority, counted from 1; empty for a
 // priority the list does not hold.
 std::string PriorityEntry(int priority) {
@@ -62,10 +93,11 @@ std::string CheckMark(std::int16_t value) {
 
 // A line of the hours table: the person, the estimated and actual hours and
 // the completion date.
-void PrintWorkLine(const char* label, std::string PrRecord::*person, std::int16_t estimated,
-                   std::int16_t actual, double done) {
-  PrintLine(label + Stored(person) + "   " + HoursText(estimated) + "    " + HoursText(actual) +
-            "    " + DateText(done));
+void PrintWorkLine(const char* label, std::string PrRecord::*person,
+                   std::int16_t PrRecord::*estimated, std::int16_t PrRecord::*actual, double done,
+                   const store::Row* row) {
+  PrintLine(label + Stored(person) + "   " + StoredHoursText(row, estimated) + "    " +
+            StoredHoursText(row, actual) + "    " + DateText(done));
 }
 
 void PrintHeader() {
@@ -88,9 +120,13 @@ void PrintHeader() {
   PrintLine();
   PrintLine(Blanks(43) + "Est.    Act.   Completion");
   PrintLine(Blanks(43) + "Hours   Hours     Date");
-  PrintWorkLine("Investigation: ", &PrRecord::Investigator, r.Est_IHours, r.Act_IHours, r.IDate);
-  PrintWorkLine("   Resolution: ", &PrRecord::Resolver, r.Est_RHours, r.Act_RHours, r.RDate);
-  PrintWorkLine(" Verification: ", &PrRecord::Verifier, r.Est_VHours, r.Act_VHours, r.VDate);
+  const store::Row* row = PrintedRow();
+  PrintWorkLine("Investigation: ", &PrRecord::Investigator, &PrRecord::Est_IHours,
+                &PrRecord::Act_IHours, r.IDate, row);
+  PrintWorkLine("   Resolution: ", &PrRecord::Resolver, &PrRecord::Est_RHours,
+                &PrRecord::Act_RHours, r.RDate, row);
+  PrintWorkLine(" Verification: ", &PrRecord::Verifier, &PrRecord::Est_VHours,
+                &PrRecord::Act_VHours, r.VDate, row);
   PrintLine("    Closed by: " + Stored(&PrRecord::Closer) + Blanks(19) + DateText(r.CDate));
   PrintLine();
   PrintLine();
@@ -179,12 +215,8 @@ std::string ShownDestination() {
 }
 
 void PrintReport() {
-  try {
-    PrintHeader();
-    PrintTexts();
-  } catch (const printout::Error& e) {
-    ShowPrintError(e);
-  }
+  PrintHeader();
+  PrintTexts();
 }
 
 // Words are counted in characters. The column counts from 1 at the start of
@@ -273,8 +305,8 @@ void PrintWrappedText(std::string_view text, int& lines) {
 void PrintProblemReport() {
   ui::SetBusy(true);
   ShowStatus("Printing...");
-  PrintReport();
   try {
+    PrintReport();
     printout::EndDocument();
   } catch (const printout::Error& e) {
     ShowPrintError(e);

@@ -14,17 +14,17 @@ struct PrintFailure {
 };
 
 // Prints ProblemRecord and ReportTexts to the print output, without ending
-// the job. A failure of the output stops this printout only: "Can't print to "
-// and the destination ("NULL FILE" when none is set) with the cause are shown,
-// and the caller goes on as if it had finished.
+// the job. Throws the print output's error, for the caller to tell once: a
+// destination that fails for one printout fails for the next as well.
 void PrintReport();
 // Prints a long text word-wrapped, every line indented by two blanks; lines
 // counts the lines ended. Throws the print output's error.
 void PrintWrappedText(std::string_view text, int& lines);
 
 // The Print command of view mode once its destination is chosen: the
-// printout of ProblemRecord and ReportTexts, then the end of the document, a
-// failure of either told with its cause.
+// printout of ProblemRecord and ReportTexts, then the end of the document; a
+// failure ends the job and is told once, "Can't print to " and the
+// destination ("NULL FILE" when none is set) with the cause.
 void PrintProblemReport();
 
 // NextWord's rule on a view of the text from pos on, advancing pos past what

@@ -143,17 +143,25 @@ void PrintStatusSummary() {
 }
 
 // Only estimates count, and only of reports still open for work (below
-// Postponed).
+// Postponed). They are summed as the rows store them, which another tool may
+// have made wider than the record's 16 bits.
 void PrintWorkRemaining() {
   Row investigation{}, resolution{}, verification{};
   {
     ListPlace place;
-    WalkProject(kWorkColumns, [&] {
+    std::vector<std::string> names;
+    for (const std::size_t c : kWorkColumns) names.emplace_back(kPrColumns[c].name);
+    WalkRows(names, [&](const store::Row& row) {
+      store::ReadRow(kPrColumns, row, ProblemRecord, kWorkColumns);
       const PrRecord& r = ProblemRecord;
       if (r.Status >= kPostponed) return;
-      if (r.IDate == 0 && r.RDate == 0) Add(investigation, r.Priority, r.Est_IHours);
-      if (r.RDate == 0 || r.Status == kFailed) Add(resolution, r.Priority, r.Est_RHours);
-      if (r.Status < kVerified) Add(verification, r.Priority, r.Est_VHours);
+      if (r.IDate == 0 && r.RDate == 0) {
+        Add(investigation, r.Priority, row.Int(Column("Est_IHours")));
+      }
+      if (r.RDate == 0 || r.Status == kFailed) {
+        Add(resolution, r.Priority, row.Int(Column("Est_RHours")));
+      }
+      if (r.Status < kVerified) Add(verification, r.Priority, row.Int(Column("Est_VHours")));
     });
     place.Restore();
   }

@@ -50,7 +50,8 @@ DayNumber DayOf(const ui::Control& field) {
 }  // namespace
 
 // A line shorter than 11 characters, or whose first ten are no date, is not
-// of any period and is passed over.
+// of any period and is passed over. The first save of a project makes its
+// log, so a project without one has no lines to print.
 void PrintTransactionLog() {
   const DayNumber start = DayOf(frmReports.txtStartDate);
   const DayNumber end = DayOf(frmReports.txtEndDate);
@@ -59,7 +60,9 @@ void PrintTransactionLog() {
   std::vector<std::string> lines;
   std::string cause;
   // A last line still being appended by another workstation is left out.
-  if (!fs::ReadEndedLines(path, lines, &cause)) throw PrintFailure{"Can't open file ", path, cause};
+  if (!fs::ReadEndedLines(path, lines, &cause) && fs::KindOf(path) != fs::PathKind::Missing) {
+    throw PrintFailure{"Can't open file ", path, cause};
+  }
   for (const std::string& line : lines) {
     if (text::Length(line) < 11) continue;
     const std::string shown = LogDateToDisplay(text::Left(line, 10));

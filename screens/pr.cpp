@@ -130,11 +130,20 @@ void txtInvestigator_KeyUp(int keyCode, int /*shiftState*/) {
 void lblInvestigator_Click() {
   OpenUserList(f.txtInvestigator);
 }
-// The investigator usually resolves too. The pop-up opened for the field
-// takes the focus only until a name is chosen: that is not leaving it.
-void txtInvestigator_LostFocus() {
-  if (frmPop.Visible()) return;
+// The investigator usually resolves too: an empty resolver takes the name
+// once it is given, when the field is left or a name is chosen from its pick
+// list (Save may follow the choice at once).
+void FillResolver() {
   if (text::CollateEqual(f.txtResolver.Text(), "")) f.txtResolver.SetText(f.txtInvestigator.Text());
+}
+// The pop-up opened for the field takes the focus only until a name is
+// chosen: that is not leaving it.
+void txtInvestigator_LostFocus() {
+  if (!frmPop.Visible()) FillResolver();
+}
+// The pop-up writes the chosen name while it is still open.
+void txtInvestigator_Change() {
+  if (frmPop.Visible() && frmPop.field == &f.txtInvestigator) FillResolver();
 }
 
 void txtResolver_KeyUp(int keyCode, int /*shiftState*/) {
@@ -233,6 +242,7 @@ void WireHandlers() {
   f.lblDetect.onClick = lblDetect_Click;
   f.txtInvestigator.onKeyUp = txtInvestigator_KeyUp;
   f.txtInvestigator.onLostFocus = txtInvestigator_LostFocus;
+  f.txtInvestigator.onChange = txtInvestigator_Change;
   f.lblInvestigator.onClick = lblInvestigator_Click;
   f.txtResolver.onKeyUp = txtResolver_KeyUp;
   f.lblResolver.onClick = lblResolver_Click;
@@ -268,6 +278,8 @@ ProbRptForm::ProbRptForm() : ui::Form("frmProbRpt", "Problem Data", 0, 0, 23, 80
        {&txtOriginator, &txtInvestigator, &txtResolver, &txtVerifier, &txtCloser}) {
     person->maxLength = kNameWidth;
   }
+  // Numbers above 9999 show all five digits, as in the file names and the log.
+  txtNumber.width = 5;
   WireHandlers();
 }
 

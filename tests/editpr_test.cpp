@@ -14,6 +14,7 @@
 #include "screens/pr.h"
 #include "setup/config.h"
 #include "shell/mainmenu.h"
+#include "shell/sel_user.h"
 #include "workflow/editpr.h"
 
 namespace {
@@ -323,6 +324,8 @@ TEST_F(EditPRTest, ModifyOpensTheRowsOfEveryStepReachedAndOffersTheStatesUpToIt)
     std::vector<std::string> states;
     bool closerOpen;
   };
+  const std::vector<std::string> all = {"New",      "Assigned", "Postponed", "Investigated",
+                                        "Resolved", "Verified", "Failed",    "Closed"};
   const Case cases[] = {
       {kNew, 11, {}, false},
       {kPostponed, 17, {"New", "Assigned", "Postponed"}, false},
@@ -330,10 +333,10 @@ TEST_F(EditPRTest, ModifyOpensTheRowsOfEveryStepReachedAndOffersTheStatesUpToIt)
        17,
        {"New", "Assigned", "Postponed", "Investigated", "Resolved", "Verified", "Failed"},
        false},
-      {kClosed,
-       19,
-       {"New", "Assigned", "Postponed", "Investigated", "Resolved", "Verified", "Failed", "Closed"},
-       true},
+      {kClosed, 19, all, true},
+      // A state that is none of the eight: every state offered for its repair.
+      {PrStatus{0}, 17, all, false},
+      {PrStatus{9}, 17, all, false},
   };
   OneReport(kNew);
   for (const Case& c : cases) {
@@ -350,6 +353,47 @@ TEST_F(EditPRTest, ModifyOpensTheRowsOfEveryStepReachedAndOffersTheStatesUpToIt)
     EXPECT_TRUE(frmProbRpt.txtTitle.HasFocus());
     frmMainMenu.menuCancel.onClick();
   }
+}
+
+// The save of a report stored in no state wants one of the eight, and
+// keeps the edit until it has one.
+TEST_F(EditPRTest, ModifyRepairsAReportStoredInNoStateAndNeverStoresNone) {
+  OneReport(PrStatus{0}, [](PrRecord& r) { r.Detect = "Beta Test"; });
+  StartCommand(Action::Modify);
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(frmProbRpt.txtStatus.Text(), "");
+  script.ExpectBox("Status not entered.", ui::Answer::Ok, "Data Entry Error");
+  SaveReport();
+  EXPECT_TRUE(script.Done());
+  ASSERT_TRUE(Editing());
+  EXPECT_TRUE(frmProbRpt.txtStatus.HasFocus());
+  EXPECT_EQ(Stored(1).Status, 0) << "nothing written";
+  frmProbRpt.txtStatus.SetText("Assigned");
+  SaveReport();
+  ASSERT_FALSE(Editing());
+  EXPECT_EQ(Stored(1).Status, kAssigned);
+}
+
+// The resolver follows an investigator chosen from the users, so that Save
+// may come at once.
+TEST_F(EditPRTest, AssignSavesAtOnceAfterTheInvestigatorIsChosenFromThePickList) {
+  for (const char* name : {"Alice", "Bob"}) {
+    frmSelUser.lstUsers.AddItem(text::PadRight(name, kNameWidth));
+  }
+  OneReport(kNew);
+  StartCommand(Action::Assign);
+  ASSERT_TRUE(Editing());
+  ASSERT_TRUE(frmProbRpt.txtInvestigator.HasFocus());
+  script.Key(ui::key::Down)
+      .Key(ui::key::Down)
+      .Key(ui::key::Enter)
+      .Then([] { SaveReport(); })
+      .Then([] { ui::EndProgram(0); });
+  EXPECT_THROW(ui::Run(), ui::ProgramEnd);
+  EXPECT_TRUE(script.Done());
+  ASSERT_FALSE(Editing());
+  EXPECT_EQ(text::TrimRight(Stored(1).Investigator), "Bob");
+  EXPECT_EQ(text::TrimRight(Stored(1).Resolver), "Bob");
 }
 
 TEST_F(EditPRTest, AssignNamesTheOriginatorVerifierUnlessReportsCloseWhenResolved) {
@@ -411,7 +455,7 @@ TEST_F(EditPRTest, AReportSavedElsewhereBeforeTheLockIsNotEditedOver) {
           "Investigation of this PR is not assigned\r\nto you (Alice).\r\n\r\nDo you "
           "want to continue?",
           ui::Answer::Yes)
-      .ExpectBox("The status of problem 0001 has been changed by another user.");
+      .ExpectBox("Problem report 0001 has been changed by another user.");
   StartCommand(Action::Investigate);
   EXPECT_FALSE(Editing());
   EXPECT_FALSE(ReportLocked());

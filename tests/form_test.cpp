@@ -82,6 +82,27 @@ TEST_F(FormTest, EachFieldShowsItsColumn) {
   EXPECT_EQ(f.txtPriority.Text(), "");
 }
 
+// The number on screen, in the row of the title: four digits at least, and
+// every digit of the highest numbers.
+TEST_F(FormTest, TheNumberShowsAllItsDigits) {
+  const struct {
+    std::int16_t number;
+    const char* shown;
+  } cases[] = {{1, "0001"}, {9999, "9999"}, {29999, "29999"}, {30000, "30000"}, {32767, "32767"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ProblemRecord = Sample();
+    ProblemRecord.Number = c.number;
+    RecordToForm();
+    ui::Refresh();
+    std::string row;
+    for (const std::string& line : ui::ScreenLines()) {
+      if (line.find("Keyboard stops") != std::string::npos) row = line;
+    }
+    EXPECT_NE(row.find(std::string(" ") + c.shown + " "), std::string::npos) << row;
+  }
+}
+
 TEST_F(FormTest, ARecordShownAndSavedComesBackTheSameWithTodayAsItsLastChange) {
   ProblemRecord = Sample();
   RecordToForm();
@@ -141,6 +162,10 @@ TEST_F(FormTest, TheChecksRunInTheirOrderWithTheirMessagesAndFocus) {
        "Originator not entered.", nullptr},
       {"3 date of origin", Action::Modify, 8, [&] { f.txtOrigDate.SetText("31-Feb-94"); },
        dateMessage, &f.txtOrigDate},
+      {"status empty", Action::Modify, 8, [&] { f.txtStatus.SetText(""); }, "Status not entered.",
+       &f.txtStatus},
+      {"status naming no state", Action::Modify, 8, [&] { f.txtStatus.SetText("Xyz"); },
+       "Status not entered.", &f.txtStatus},
       {"4 priority, length 0 only", Action::Modify, 8, [&] { f.txtPriority.SetText(""); },
        "Priority not entered.", nullptr},
       {"4 a blank priority is not empty", Action::Modify, 8, [&] { f.txtPriority.SetText(" "); },

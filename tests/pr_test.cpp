@@ -1,8 +1,8 @@
 // The data form's fields at work: choice fields step their hidden lists by
-// key and open their pick lists, people fields offer the users, leaving the
-// investigator fills an empty resolver, hours show the number typed, date
-// fields wrap their caret, and the last stop of the tab order leads into the
-// text window.
+// key and open their pick lists, people fields offer the users, leaving or
+// choosing the investigator fills an empty resolver, hours show the number
+// typed, date fields wrap their caret, and the last stop of the tab order
+// leads into the text window.
 #include <string>
 #include <vector>
 
@@ -149,7 +149,7 @@ TEST_F(DataFormTest, ThePickListKeysOpenTheFieldsList) {
   }
 }
 
-TEST_F(DataFormTest, LeavingTheInvestigatorFillsAnEmptyResolver) {
+TEST_F(DataFormTest, LeavingTheInvestigatorOrChoosingItFillsAnEmptyResolver) {
   BeginEdit(Action::Assign);
   ProbRptForm& f = frmProbRpt;
   struct Case {
@@ -166,21 +166,26 @@ TEST_F(DataFormTest, LeavingTheInvestigatorFillsAnEmptyResolver) {
     RunScript();
     EXPECT_EQ(f.txtResolver.Text(), c.expected);
   }
-  // Picking the investigator from the users is not leaving the field: the
-  // resolver follows the name chosen, once the field is left.
-  f.txtInvestigator.SetText("Alice");
-  f.txtResolver.SetText("");
-  f.txtInvestigator.SetFocus();
-  script.Key(ui::key::Down)
-      .Key(ui::key::Down)
-      .Key(ui::key::Enter)
-      .Then([] {
-        EXPECT_EQ(frmProbRpt.txtInvestigator.Text(), Name("Bob"));
-        EXPECT_EQ(frmProbRpt.txtResolver.Text(), "");
-      })
-      .Key(ui::key::Tab);
-  RunScript();
-  EXPECT_EQ(f.txtResolver.Text(), Name("Bob"));
+  // A name chosen from the users fills an empty resolver at once, before
+  // the field is left (a Save may come next); opening the list is not
+  // leaving the field.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("picked, resolver '") + c.resolver + "'");
+    f.txtInvestigator.SetText("Alice");
+    f.txtResolver.SetText(c.resolver);
+    f.txtInvestigator.SetFocus();
+    const std::string expected = c.expected == "Bob" ? Name("Bob") : c.expected;
+    script.Key(ui::key::Down)
+        .Then([&] { EXPECT_EQ(f.txtResolver.Text(), c.resolver); })
+        .Key(ui::key::Down)
+        .Key(ui::key::Enter)
+        .Then([&] {
+          EXPECT_TRUE(f.txtInvestigator.HasFocus());
+          EXPECT_EQ(f.txtInvestigator.Text(), Name("Bob"));
+          EXPECT_EQ(f.txtResolver.Text(), expected);
+        });
+    RunScript();
+  }
 }
 
 // What a save reads from the shown text (rounded) is what it would have read

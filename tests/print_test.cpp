@@ -260,13 +260,15 @@ TEST_F(PrintTest, AFileNamedLikeAPortIsAFile) {
   EXPECT_FALSE(std::filesystem::exists(port));
 }
 
-// A printout that cannot reach its destination says so and returns as if
-// it had finished, so a caller goes on.
-TEST_F(PrintTest, APrintoutThatCannotPrintTellsTheDestinationAndReturns) {
+// A printout leaves a failure of its destination to its caller; the view
+// mode's Print tells it once and leaves the destination closed.
+TEST_F(PrintTest, APrintoutLeavesAFailureToTheCommandThatTellsItOnce) {
   UseAlphaAsAlice();
   ProblemRecord.Number = 1;
+  EXPECT_EQ(FailureOf([] { PrintReport(); }), "No print destination has been chosen.");
+  EXPECT_TRUE(script.BoxesSeen().empty());
   script.ExpectBox("Can't print to NULL FILE\r\n\r\nNo print destination has been chosen.");
-  PrintReport();
+  PrintProblemReport();
   fs::SetEnvForTest("FXWL_LPT1", "|cat >/dev/null; exit 2");
   printout::SetDestination("LPT1");
   script.ExpectBox(
@@ -274,6 +276,7 @@ TEST_F(PrintTest, APrintoutThatCannotPrintTellsTheDestinationAndReturns) {
       "ended with status 2");
   PrintProblemReport();
   EXPECT_FALSE(printout::IsOpen());
+  EXPECT_EQ(script.BoxesSeen().size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "reports/rptsubs2.h"
 #include "screens/pr.h"
 #include "shell/mainmenu.h"
+#include "shell/sel_proj.h"
 
 namespace {
 
@@ -384,7 +386,8 @@ TEST_F(ReportsOfAProject, AFailureEndsTheRunWithItsCauseAndTheNextRunStartsClean
   ReportsForm& f = frmReports;
   const std::string log = Home() + "/ALPHA/transact.log";
   std::filesystem::remove(log);
-  script.ExpectBox("Can't open file " + log + "\r\n\r\nNo such file or directory");
+  std::filesystem::create_directory(log);
+  script.ExpectBox("Can't open file " + log + "\r\n\r\nA folder was found in its place.");
   const std::string cut = Printed({&f.chkStatus, &f.chkTranLog, &f.chkDetect});
   EXPECT_TRUE(cut.starts_with("STATUS SUMMARY REPORT\r\n")) << cut;
   EXPECT_TRUE(cut.ends_with("\f\r\nTRANSACTION LOG from 01-Mar-94 until 05-Mar-94\r\n")) << cut;
@@ -404,19 +407,99 @@ TEST_F(ReportsOfAProject, AFailureEndsTheRunWithItsCauseAndTheNextRunStartsClean
   EXPECT_FALSE(printout::IsOpen());
 }
 
-// A printout that fails tells it and the range goes on with the next
-// report, which may tell it again.
-TEST_F(ReportsOfAProject, APrintoutThatFailsInARangeIsToldAndTheRangeGoesOn) {
+// The first failure of the destination ends the whole run, also in the
+// middle of the printouts of a range or of the selection: one box, the
+// destination closed, the reports after it not tried, the list where it
+// stood. /dev/full fails once a block is written, so texts longer than a
+// block make it fail in the middle of a report.
+TEST_F(ReportsOfAProject, TheFirstFailureOfTheDestinationEndsTheWholeRun) {
+  ReportsForm& f = frmReports;
+  for (int n = 1; n <= 4; ++n) WriteTexts(n, {std::string(70000, 'x'), "", "", ""});
   const std::string missing = Home() + "/gone/lpt1.txt";
-  fs::SetEnvForTest("FXWL_LPT1", missing);
-  frmReports.txtFirstPR.SetText("0002");
-  frmReports.txtLastPR.SetText("0003");
-  frmReports.chkRange.SetValue(1);
-  printout::SetDestination("LPT1");
-  const std::string box = "Can't print to LPT1\r\n\r\n" + missing + ": No such file or directory";
-  script.ExpectBox(box).ExpectBox(box);
-  PrintRun();
-  EXPECT_EQ(script.BoxesSeen().size(), 2u);
+  const struct {
+    std::string target, cause;
+    std::vector<ui::Control*> ticked;
+  } cases[] = {
+      {missing, missing + ": No such file or directory", {&f.chkRange, &f.chkList}},
+      {missing, missing + ": No such file or directory", {&f.chkSelected, &f.chkList}},
+      {"/dev/full", "No space left on device", {&f.chkRange, &f.chkList}},
+      {"/dev/full", "No space left on device", {&f.chkSelected, &f.chkList}},
+  };
+  ListPosition target = 3;
+  MoveToPosition(target);
+  for (const auto& c : cases) {
+    fs::SetEnvForTest("FXWL_LPT1", c.target);
+    for (ui::Control* box : Boxes()) box->SetValue(0);
+    for (ui::Control* box : c.ticked) box->SetValue(1);
+    printout::SetDestination("LPT1");
+    const std::size_t before = script.BoxesSeen().size();
+    script.ExpectBox("Can't print to LPT1\r\n\r\n" + c.cause);
+    PrintRun();
+    EXPECT_EQ(script.BoxesSeen().size() - before, 1u) << c.target;
+    EXPECT_FALSE(printout::IsOpen()) << c.target;
+    EXPECT_FALSE(ui::Busy()) << c.target;
+    EXPECT_EQ(CurrentPosition, 3) << c.target;
+  }
+}
+
+// A project whose reports were never saved has no log yet; its log prints
+// as an empty one, and the run goes on.
+TEST_F(ReportsOfAProject, AMissingLogPrintsAsAnEmptyOne) {
+  ReportsForm& f = frmReports;
+  const std::string log = Home() + "/ALPHA/transact.log";
+  const std::string detection = Printed({&f.chkDetect});
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(log); }},
+      {"empty", [&] { WriteLog({}); }},
+      {"of other days",
+       [&] { WriteLog({"02-28-1994 09:00:00  PR 0001 was originated by Alice."}); }},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    EXPECT_EQ(Printed({&f.chkTranLog, &f.chkDetect}),
+              "TRANSACTION LOG from 01-Mar-94 until 05-Mar-94\r\n\f\r\n" + detection)
+        << c.what;
+  }
+  EXPECT_TRUE(script.BoxesSeen().empty());
+}
+
+// A change of project fills the number fields anew with the range of its
+// reports; reopened on the same project they keep what the user gave, as do
+// the dates on any.
+TEST_F(ReportsTest, TheNumberFieldsFollowTheCurrentProject) {
+  MakeProjects({"BETA"});
+  SetHome(Home());
+  CurrentUser = "Alice";
+  SetCurrentProject("BETA");
+  AddReports(3);
+  SetCurrentProject("ALPHA");
+  AddReports(10);
+  const struct {
+    const char *project, *first, *last;
+  } openings[] = {
+      {"ALPHA", "0001", "0010"},
+      {"ALPHA", "0002", "0002"},  // as given at the last opening
+      {"BETA", "0001", "0003"},
+      {"ALPHA", "0001", "0010"},
+  };
+  for (const auto& o : openings) {
+    SetCurrentProject(o.project);
+    LoadProject();
+    script
+        .Then([&o] {
+          EXPECT_EQ(frmReports.txtFirstPR.Text(), o.first) << o.project;
+          EXPECT_EQ(frmReports.txtLastPR.Text(), o.last) << o.project;
+          EXPECT_EQ(frmReports.txtStartDate.Text(), "01-Mar-94") << o.project;
+          frmReports.txtFirstPR.SetText("0002");
+          frmReports.txtLastPR.SetText("0002");
+        })
+        .Click("frmReports", "cmdClose");
+    if (frmReports.txtStartDate.Text().empty()) frmReports.txtStartDate.SetText("01-Mar-94");
+    ShowReportsDialog();
+  }
 }
 
 TEST_F(ReportsTest, WrappedTextsIndentBreakAndCountTheirLines) {
@@ -605,6 +688,33 @@ TEST_F(ReportsTest, SumsDoNotWrapAndWidenTheirCells) {
             std::string::npos)
       << bytes;
   EXPECT_NE(bytes.find("\r\nTotal Hours       3932040  "), std::string::npos) << bytes;
+}
+
+// Hours that another tool stored beyond the record's 16 bits print and sum
+// as stored, widening their columns.
+TEST_F(ReportsTest, HoursBeyond16BitsPrintAsStored) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3";
+  AddReports(1, [](PrRecord& r, int) { r.Priority = 1; });
+  const std::string update =
+      "sqlite3 '" + ProjectDbPath +
+      "' 'UPDATE PR_Data SET Est_IHours = 40000, Act_IHours = 65536, Est_RHours = 32768, "
+      "Act_RHours = -1, Est_VHours = 100000'";
+  ASSERT_EQ(std::system(update.c_str()), 0);
+  WriteTexts(1, {"", "", "", ""});
+  OpenProblemList();
+  SetEntries("05-Mar-94", "05-Mar-94", "0001", "0001");
+  const std::string printout = Printed({&frmReports.chkRange, &frmReports.chkWork});
+  for (const char* line : {
+           "Investigation:                             40000    65536    ",
+           "   Resolution:                             32768      -1    ",
+           " Verification:                             100000       0    ",
+           "  Investigation    40000   40000",
+           "  Verification    100000  100000",
+           "Total Hours       172768  172768",
+       }) {
+    EXPECT_NE(printout.find("\r\n" + std::string(line)), std::string::npos) << line << "\n"
+                                                                            << printout;
+  }
 }
 
 // Numbers of five digits are given whole, so the last reports of a large

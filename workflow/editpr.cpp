@@ -171,14 +171,24 @@ bool AskIfNotAssigned(const ui::Control& field, const char* title) {
 // The lock is held: a report another workstation saved since the fresh read
 // is not edited over.
 bool StillAsRead(const Command& c, const PrRecord& read) {
-  switch (CompareWithShared(read)) {
+  const SharedReport changed = CompareWithShared(read);
+  switch (changed) {
     case SharedReport::Unchanged:
       return true;
+    case SharedReport::StatusChanged:
     case SharedReport::Changed:
       ReleaseReportLock();
-      ui::MsgBox("The status of problem " + NumberText(read.Number) +
-                 (c.otherState == StateRefusal::ChangedStop ? " has been changed by another user."
-                                                            : " has been changed by another user"));
+      // A change of the state is told as the state check tells it; any
+      // other change as what it is.
+      if (changed == SharedReport::StatusChanged) {
+        ui::MsgBox("The status of problem " + NumberText(read.Number) +
+                   (c.otherState == StateRefusal::ChangedStop
+                        ? " has been changed by another user."
+                        : " has been changed by another user"));
+      } else {
+        ui::MsgBox("Problem report " + NumberText(read.Number) +
+                   " has been changed by another user.");
+      }
       RefreshLocalDatabase();
       RefreshProblemList();
       return false;
@@ -380,12 +390,18 @@ void SetUpModify() {
       {States({kFailed, kVerified, kClosed}), {"Verified", "Failed"}, 0},
       {States({kClosed}), {"Closed"}, 19},
   }};
+  // A stored state that is none of the eight is repaired here: every state is
+  // offered, but only the rows of the first step open, since how far the
+  // report went is unknown (a later Modify opens the rest).
+  const PrStatus status = ProblemRecord.Status;
+  const bool known = status >= kNew && status <= kClosed;
   ClearList(f.lstStatus);
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    const PrStatus status = ProblemRecord.Status;
-    if (status < kNew || status > kClosed || (levels[i].reachedBy & (1u << status)) == 0) break;
-    Open(opens[i]);
+    const bool reached = known ? (levels[i].reachedBy & (1u << status)) != 0 : i == 0;
+    if (known && !reached) break;
     for (const char* state : levels[i].states) f.lstStatus.AddItem(state);
+    if (!reached) continue;
+    Open(opens[i]);
     if (levels[i].height != 0) SetHeight(levels[i].height);
   }
   ShowText(kDescriptionCaption, ReportTexts.Description, true);

@@ -308,6 +308,7 @@ TEST(Log, AppendLinesOnceAddsOnlyTheLinesTheLogDoesNotHoldWhole) {
     std::string before;
     std::vector<std::string> lines;
     std::string after;
+    std::int64_t from = 0;  // where the lines of this batch may begin
   };
   const Case cases[] = {
       {"", {"a", "b"}, "a\r\nb\r\n"},
@@ -316,7 +317,9 @@ TEST(Log, AppendLinesOnceAddsOnlyTheLinesTheLogDoesNotHoldWhole) {
       {"a\nb\n", {"b"}, "a\nb\n"},                 // LF ends count
       {"a\r\nbb\r\n", {"b"}, "a\r\nbb\r\nb\r\n"},  // part of a line is not the line
       {"a\r\nb\r\nc", {"c"}, "a\r\nb\r\nc\r\n"},   // a torn c is no c
-      {"", {"x", "x"}, "x\r\n"},
+      {"", {"x", "x"}, "x\r\nx\r\n"},              // two equal lines of two saves
+      {"x\r\n", {"x", "x"}, "x\r\nx\r\n"},         // one of them there already
+      {"a\r\n", {"a"}, "a\r\na\r\n", 3},           // an equal line before `from` is another's
       {"a\r\n", {}, "a\r\n"},
   };
   scratch::Folder dir;
@@ -325,9 +328,9 @@ TEST(Log, AppendLinesOnceAddsOnlyTheLinesTheLogDoesNotHoldWhole) {
     SCOPED_TRACE(c.before);
     WriteFile(path, c.before);
     std::string error;
-    ASSERT_TRUE(fs::AppendLinesOnce(path, c.lines, &error)) << error;
+    ASSERT_TRUE(fs::AppendLinesOnce(path, c.lines, &error, c.from)) << error;
     EXPECT_EQ(ReadFile(path), c.after);
-    ASSERT_TRUE(fs::AppendLinesOnce(path, c.lines, &error)) << error;  // done again
+    ASSERT_TRUE(fs::AppendLinesOnce(path, c.lines, &error, c.from)) << error;  // done again
     EXPECT_EQ(ReadFile(path), c.after);
   }
   std::filesystem::remove(path);

@@ -132,6 +132,33 @@ TEST_F(TextTest, AFieldPaddedToItsLengthTakesTypingInPlaceOfItsBlanks) {
   EXPECT_EQ(line.Text(), "Alice   ");
 }
 
+// End stops after the text, not after its padding, so that what is typed
+// then is appended; blanks inside the text are its own.
+TEST_F(TextTest, EndGoesAfterTheLastCharacterThatIsNotABlank) {
+  line.maxLength = 8;
+  const struct {
+    const char* text;
+    int end;
+  } cases[] = {{"Bob     ", 3}, {"Dr Bob  ", 6}, {"        ", 0}, {"Bobby Lu", 8}, {"", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "'");
+    line.SetText(c.text);
+    script.Key(ui::key::Home).Key(ui::key::End).Then([&] {
+      EXPECT_EQ(line.SelStart(), c.end);
+      EXPECT_EQ(line.SelLength(), 0);
+    });
+    RunModal(form);
+  }
+  line.SetText("Bob     ");
+  script.Key(ui::key::Home)
+      .Key(ui::key::End, ui::shift::Shift)
+      .Then([&] { EXPECT_EQ(line.SelText(), "Bob"); })
+      .Key(ui::key::End)
+      .Type("by");
+  RunModal(form);
+  EXPECT_EQ(line.Text(), "Bobby   ");
+}
+
 TEST_F(TextTest, APasswordFieldShowsStarsAndNeverReachesTheClipboard) {
   line.password = true;
   ui::SetClipboard("keep");

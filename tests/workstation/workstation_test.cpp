@@ -284,11 +284,14 @@ TEST_F(WorkstationTest, ASaveKilledAtRandomMomentsLeavesTheReportWholeAndFreeFor
     if (rowV < v && after > lines) ++outcomes["a log line without its row"];
     ++outcomes[outcome];
 
+    // A save killed after its commit owes its line; the next workstation's
+    // start completes it before it saves the same version once more.
+    const bool owed = rowV == v && after == lines;
     saveTimed(v);  // the same save again, on a fresh workstation
     ASSERT_EQ(rowVersion(Shared(1)), v);
     ASSERT_EQ(textsVersion(), v);
     lines = LogOf(1, "modified").size();
-    ASSERT_EQ(lines, after + 1);
+    ASSERT_EQ(lines, after + 1 + (owed ? 1 : 0));
   }
   std::cout << "kills up to " << span / 1000 << " ms into a save:";
   for (const auto& [outcome, count] : outcomes) std::cout << " " << outcome << " " << count << ";";
@@ -310,12 +313,17 @@ TEST_F(WorkstationTest, ASaveMadeElsewhereBetweenTheReadAndTheLockIsNotEditedOve
     int number;
     std::vector<std::string> otherEdit;  // commands after "current N", ending in save
     const char* verb;
+    std::string told;
   };
   const Case cases[] = {
       {1,
        {"start investigate", "answer yes", "text Investigation Bob's findings", "save"},
-       "investigated"},
-      {2, {"start modify", "field txtTitle retitled by Bob", "save"}, "modified"},
+       "investigated",
+       "The status of problem 0001 has been changed by another user."},
+      {2,
+       {"start modify", "field txtTitle retitled by Bob", "save"},
+       "modified",
+       "Problem report 0002 has been changed by another user."},
   };
   AddReports(2, [](PrRecord& r, int) { r.Status = kAssigned; });
   WriteTexts(1, {"the description", "", "", ""});
@@ -334,9 +342,7 @@ TEST_F(WorkstationTest, ASaveMadeElsewhereBetweenTheReadAndTheLockIsNotEditedOve
     const auto bobs = RowOf(Shared(c.number)).values;
     const ReportTextSet bobsTexts = TextsOf(c.number);
 
-    EXPECT_EQ(a->Do("answer yes"), Box("The status of problem " + NumberText(c.number) +
-                                       " has been changed by another user."))
-        << a->Output();
+    EXPECT_EQ(a->Do("answer yes"), Box(c.told)) << a->Output();
     EXPECT_EQ(a->Do("answer ok"), "ready list");
     EXPECT_EQ(RowOf(Shared(c.number)).values, bobs) << "Bob's save was edited over";
     EXPECT_EQ(TextsOf(c.number).Investigation, bobsTexts.Investigation);
