@@ -7,7 +7,10 @@
 //
 // The text file holds four sections, each its marker line and its text:
 //   $DESCRIPTION:  $INVESTIGATION:  $RESOLUTION:  $VERIFICATION:
-// with CR LF line ends. It is rewritten whole through the edit lock, so a
+// with CR LF line ends. A text line that reads as a marker, or as a marker
+// behind more "$"s ("$$DESCRIPTION:"), is stored with one "$" more and read
+// back with one less, so no text ends its section early; every other line is
+// stored as it is. It is rewritten whole through the edit lock, so a
 // reader or a crash sees the old texts or the new ones, never a mixture.
 //
 // The save (WriteReport) writes a report's row, its texts and its log line
@@ -625,6 +628,41 @@ std::string TextsSaveFailure(int number) {
   return "The texts of problem report " + NumberText(number) + " could not be saved to file ";
 }
 
+namespace {
+
+// The count of "$"s before a marker's name when the line is one, 0 otherwise:
+// 1 for a marker, more for a text line stored escaped.
+std::size_t MarkerDollars(std::string_view line) {
+  const std::size_t dollars = line.find_first_not_of('$');
+  if (dollars == 0 || dollars == std::string_view::npos) return 0;
+  const std::string_view name = line.substr(dollars - 1);
+  for (const char* marker :
+       {kDescriptionMarker, kInvestigationMarker, kResolutionMarker, kVerificationMarker}) {
+    if (name == marker) return dollars;
+  }
+  return 0;
+}
+
+// Appends a text with a "$" before each line that reads as a marker. Lines
+// are cut where the readers cut them: at LF, a CR before it dropped; the last
+// one is ended by the CR LF the file puts after the text.
+void AppendEscaped(std::string& content, std::string_view body) {
+  for (std::size_t start = 0;;) {
+    const std::size_t end = body.find('\n', start);
+    std::string_view line = body.substr(start, end == std::string_view::npos ? end : end - start);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (MarkerDollars(line) > 0) content += '$';
+    if (end == std::string_view::npos) {
+      content += body.substr(start);
+      return;
+    }
+    content += body.substr(start, end + 1 - start);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
 std::string FormatReportTexts(const ReportTextSet& texts) {
   std::string content;
   for (const auto& [marker, body] : {std::pair{kDescriptionMarker, &texts.Description},
@@ -633,14 +671,16 @@ std::string FormatReportTexts(const ReportTextSet& texts) {
                                      std::pair{kVerificationMarker, &texts.Verification}}) {
     content += marker;
     content += "\r\n";
-    content += *body;
+    AppendEscaped(content, *body);
     content += "\r\n";
   }
   return content;
 }
 
 // Lines before the first Description marker are ignored; each marker ends the
-// section before it, and no marker ends the Verification.
+// section before it, and no marker ends the Verification. A text line stored
+// escaped loses its added "$"; a bare marker where none is due stays text, as
+// files written before markers were escaped hold them.
 ReportTextSet ParseReportTexts(const std::vector<std::string>& lines) {
   ReportTextSet texts;
   std::string* section = nullptr;
@@ -653,6 +693,8 @@ ReportTextSet ParseReportTexts(const std::vector<std::string>& lines) {
       section = &texts.Resolution;
     } else if (section == &texts.Resolution && line == kVerificationMarker) {
       section = &texts.Verification;
+    } else if (MarkerDollars(line) > 1) {
+      AppendLine(*section, line.substr(1));
     } else {
       AppendLine(*section, line);
     }

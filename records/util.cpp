@@ -193,13 +193,13 @@ bool ParseDate(std::string_view text, DayNumber& out) {
   if (!ReadNumber(s, i, 2, 4, year) || i != s.size()) return false;
   const std::size_t yearDigits = i - yearStart;
   if (yearDigits == 3) return false;
-  if (yearDigits == 2) year += 1900;
+  // The century is chosen before the date is checked, so 29-Feb-00 is the
+  // leap day of 2000; moving by a count of days instead would put January
+  // and February of 2000 one day late, 1900 having had no 29 February.
+  if (yearDigits == 2) year += year >= 80 ? 1900 : 2000;
   if (!IsRealDate(year, month, day)) return false;
-  // A fixed count of days, not a calendar shift: 15-Jan-00 becomes
-  // 16 January 2000, because 1900 had no 29 February.
-  DayNumber result = DateSerial(year, month, day);
-  if (result < kEarliestDay) result += 36525;
-  out = result;
+  if (year < 1980) year += 100;
+  out = DateSerial(year, month, day);
   return true;
 }
 

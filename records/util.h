@@ -46,8 +46,9 @@ fs::Clock MomentOf(DayNumber day, int secondOfDay);
 
 // Reads a date typed or shown as "dd-mmm-yy" or "dd-mmm-yyyy". Returns false,
 // leaving out untouched, when the text is no date; the caller tells the user.
-// A day before 01-Jan-1980 is moved 36525 days later, so two-digit years 00-79
-// mean 2000-2079.
+// Two-digit years 80-99 are 1980-1999 and 00-79 are 2000-2079; a four-digit
+// year before 1980 is read 100 years later (01-Jan-1970 is 1 January 2070),
+// the date itself checked in the year typed.
 bool ParseDate(std::string_view text, DayNumber& out);
 
 // "dd-mmm-yy" for a day number, ignoring any time of day; empty for 0 and for

@@ -356,6 +356,43 @@ TEST(ReportTexts, ReadingBackFollowsTheMarkersExactly) {
   }
 }
 
+// Every text line that reads as a marker, in every text and place, and lines
+// a user typed that look like stored ones, read back as they were saved.
+TEST(ReportTexts, TextLinesThatReadAsMarkersReadBackExactly) {
+  std::string ReportTextSet::*const sections[] = {
+      &ReportTextSet::Description, &ReportTextSet::Investigation, &ReportTextSet::Resolution,
+      &ReportTextSet::Verification};
+  const std::vector<std::string> lines = {"$DESCRIPTION:",  "$INVESTIGATION:", "$RESOLUTION:",
+                                          "$VERIFICATION:", "$$DESCRIPTION:",  "$$$RESOLUTION:"};
+  for (std::string ReportTextSet::*section : sections) {
+    for (const std::string& line : lines) {
+      for (const std::string& body :
+           {line, "before\r\n" + line + "\r\nafter", "before\r\n" + line, line + "\r\n" + line}) {
+        ReportTextSet texts{"d", "i", "r", "v"};
+        texts.*section = body;
+        const std::string file = FormatReportTexts(texts);
+        const ReportTextSet got = ParseReportTexts(text::SplitLines(file));
+        for (std::string ReportTextSet::*each : sections) {
+          EXPECT_EQ(got.*each, texts.*each) << text::Shown(file);
+        }
+      }
+    }
+  }
+}
+
+TEST(ReportTexts, OnlyLinesThatReadAsMarkersAreStoredEscaped) {
+  EXPECT_EQ(FormatReportTexts({"$INVESTIGATION:\r\n$$DESCRIPTION:", "", "", "x\n$VERIFICATION:"}),
+            "$DESCRIPTION:\r\n$$INVESTIGATION:\r\n$$$DESCRIPTION:\r\n$INVESTIGATION:\r\n\r\n"
+            "$RESOLUTION:\r\n\r\n$VERIFICATION:\r\nx\n$$VERIFICATION:\r\n");
+  // Near misses are stored as they are, so such files stay byte for byte.
+  const std::string nearMisses =
+      "$investigation:\r\n $INVESTIGATION:\r\n$INVESTIGATION: \r\n$INVESTIGATION:\r\r\n"
+      "$$\r\n$\r\nRESOLUTION:\r\n$$RESOLUTION:x\r\n$RESOLUTION\r\nx$RESOLUTION:";
+  EXPECT_EQ(FormatReportTexts({nearMisses, "", "", nearMisses}),
+            "$DESCRIPTION:\r\n" + nearMisses + "\r\n$INVESTIGATION:\r\n\r\n$RESOLUTION:\r\n\r\n" +
+                "$VERIFICATION:\r\n" + nearMisses + "\r\n");
+}
+
 TEST_F(RecordsTest, TextsAreWrittenWholeAndReadBack) {
   ProblemRecord.Number = 42;
   EXPECT_EQ(ReportTextPath(42), Home() + "/ALPHA/0042.PR");

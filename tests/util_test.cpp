@@ -56,22 +56,25 @@ struct DateCase {
 
 TEST(Dates, ParseDateReadsDisplayedAndTypedDates) {
   const DateCase cases[] = {
-      {"05-Mar-94", 34398},    // 5 March 1994
-      {"05-Mar-04", 38051},    // 5 March 2004
-      {"31-Dec-79", 65745},    // 31 December 2079
-      {"01-Jan-80", 29221},    // the earliest date
-      {"15-Jan-00", 36541},    // 16 January 2000: 1900 had no 29 February
-      {"29-Feb-96", 35124},    // leap year
-      {"29-Feb-2000", 36585},  // a century divisible by 400 is a leap year
-      {"01-Mar-00", 36586},    // from March on, year 00 lands on the same date in 2000
-      {"05-Mar-1994", 34398},  // four-digit year
-      {"05-Mar-2004", 38051},
-      {"01-Jan-1970", 62094},  // a four-digit year before 1980 moves as well
-      {"05-MAR-94", 34398},    // month name in any case
-      {"05-mar-94", 34398},
-      {"5-Mar-94", 34398},   // one-digit day
-      {"05/Mar/94", 34398},  // other separators
-      {"05 Mar 94", 34398},
+      {"05-Mar-94", 34398},     // 5 March 1994
+      {"05-Mar-04", 38051},     // 5 March 2004
+      {"31-Dec-79", 65745},     // 31 December 2079
+      {"01-Jan-80", 29221},     // the earliest date
+      {"15-Jan-00", 36540},     // 15 January 2000, though 1900 had no 29 February
+      {"28-Feb-00", 36584},     // 28 February 2000
+      {"29-Feb-00", 36585},     // a century divisible by 400 is a leap year
+      {"29-Feb-2000", 36585},   // the same in four digits
+      {"01-Mar-00", 36586},     // 1 March 2000
+      {"29-Feb-96", 35124},     // leap year
+      {"05-Mar-1994", 34398},   // four-digit year
+      {"05-Mar-2004", 38051},   // 5 March 2004
+      {"01-Jan-1970", 62094},   // a four-digit year before 1980 moves as well
+      {"15-Jan-1900", 36540},   // by 100 years, not by a count of days
+      {"05-MAR-94", 34398},     // month name in any case
+      {"05-mar-94", 34398},     // small letters
+      {"5-Mar-94", 34398},      // one-digit day
+      {"05/Mar/94", 34398},     // other separators
+      {"05 Mar 94", 34398},     // blanks as separators
       {"  05-Mar-94 ", 34398},  // blanks around the date
   };
   for (const auto& c : cases) {
@@ -83,7 +86,7 @@ TEST(Dates, ParseDateReadsDisplayedAndTypedDates) {
 
 TEST(Dates, ParseDateRejectsWhatIsNoDateAndLeavesTheResultAlone) {
   const char* const texts[] = {
-      "",           "   ",         "31-Feb-94",    "29-Feb-97",  "29-Feb-1900", "29-Feb-00",
+      "",           "   ",         "31-Feb-94",    "29-Feb-97",  "29-Feb-1900", "29-Feb-01",
       "00-Mar-94",  "32-Jan-94",   "31-Apr-94",    "05-Foo-94",  "05-March-94", "05-03-94",
       "05-Mar-994", "05-Mar-9",    "05-Mar-19944", "05-Mar-94x", "05Mar94",     "123-Mar-94",
       "05--Mar-94", "05-Mar-0000", "ab-Mar-94",    "-5-Mar-94",  "05-Mar",      "05-Ma-94",
@@ -135,17 +138,9 @@ TEST(Dates, EveryDayFrom1980To2079RoundTripsThroughItsTexts) {
     ASSERT_TRUE(ParseDate(full, parsed)) << full;
     ASSERT_EQ(parsed, day) << full;
     ASSERT_EQ(LogDateToDisplay(logged), shown) << logged;
-
-    // Two-digit years 00-79 are read as 19yy and moved 36525 days: that is one
-    // day late in January and February 2000, and 29-Feb-00 does not exist.
-    const bool earlyIn2000 = year == 2000 && month <= 2;
-    const bool valid = ParseDate(shown, parsed);
-    if (earlyIn2000 && month == 2 && dayOfMonth == 29) {
-      ASSERT_FALSE(valid) << shown;
-    } else {
-      ASSERT_TRUE(valid) << shown;
-      ASSERT_EQ(parsed, earlyIn2000 ? day + 1 : day) << shown;
-    }
+    parsed = 0;
+    ASSERT_TRUE(ParseDate(shown, parsed)) << shown;
+    ASSERT_EQ(parsed, day) << shown;
 
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int length[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
