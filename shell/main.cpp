@@ -11,6 +11,7 @@
 #include "platform/terminal.h"
 #include "records/fxwl2.h"
 #include "shell/startup.h"
+#include "shell/statbar.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int RunProgram() {
   }
   int status = 0;
   ui::Attach(*terminal);
+  AttachStatusBar();
   try {
     StartUp();
     ui::Run();

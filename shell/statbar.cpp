@@ -29,13 +29,18 @@ StatusBarForm::StatusBarForm() : ui::Form("frmStatusBar", "", 22, 0, 1, 80) {
   border = false;
   foreColor = ui::color::Black;
   backColor = ui::color::Cyan;
-  SetStatusLine(ShowStatusBar);
 }
 
+// Nothing may show on the bar once it is gone.
 StatusBarForm::~StatusBarForm() {
   SetStatusLine(nullptr);
 }
 
+void AttachStatusBar() {
+  SetStatusLine(ShowStatusBar);
+}
+
 void ResetStatusBar() {
   ui::Renew(frmStatusBar);
+  AttachStatusBar();
 }

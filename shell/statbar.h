@@ -1,6 +1,6 @@
 // The one-line status bar frmStatusBar on the second-to-last screen row.
-// ShowStatus (records/global.h) shows its line: the bar hands its routine in
-// when it is made.
+// ShowStatus (records/global.h) shows its line once AttachStatusBar has handed
+// its routine in; the program does so at start, before anything is loaded.
 #pragma once
 
 #include "platform/forms.h"
@@ -20,5 +20,9 @@ struct StatusBarForm : ui::Form {
 
 extern StatusBarForm frmStatusBar;
 
-// Builds the status bar anew, hidden, as at program start.
+// Makes ShowStatus show its line on the bar. The program calls it by name:
+// nothing else refers to the bar, and a module nobody names is left out of
+// the program when it is linked.
+void AttachStatusBar();
+// Builds the status bar anew, hidden and attached, as at program start.
 void ResetStatusBar();
