@@ -6,6 +6,9 @@
 // [--reports N] [DIR].
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -332,6 +335,68 @@ inline int Main(int argc, char** argv, const char* name, const char* folder, int
     work(DataFolder(args.dir, folder), args.reports);
     return 0;
   });
+}
+
+// --- The syncs a save makes, and what a sync costs on this disk ---
+
+// One sync call of a step, with the file it synced.
+struct SyncCall {
+  std::string call, path;
+  bool folder = false;
+};
+
+inline bool HaveStrace() {
+  return std::system("command -v strace >/dev/null 2>&1") == 0;
+}
+
+struct SyncCost {
+  double file = 0;    // a small append and fdatasync
+  double fsync = 0;   // a small write and fsync
+  double folder = 0;  // fsync of the folder after a rename in it
+};
+
+// The median cost of each kind of sync in a folder, over runs of each.
+inline SyncCost MeasureSyncs(const stdfs::path& folder, int runs = 41) {
+  SyncCost cost;
+  const std::string path = (folder / "bench-sync.tmp").string();
+  const std::string renamed = (folder / "bench-sync2.tmp").string();
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || dir < 0) throw std::runtime_error("cannot open files in " + folder.string());
+  const std::string line(80, 'x');
+  std::vector<double> file, full, dirs;
+  for (int i = 0; i < runs; ++i) {
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+    auto start = Clock::now();
+    (void)fdatasync(fd);
+    file.push_back(Ms(Clock::now() - start));
+    if (pwrite(fd, line.data(), 10, 0) != 10) break;
+    start = Clock::now();
+    (void)fsync(fd);
+    full.push_back(Ms(Clock::now() - start));
+    std::rename(i % 2 == 0 ? path.c_str() : renamed.c_str(),
+                i % 2 == 0 ? renamed.c_str() : path.c_str());
+    start = Clock::now();
+    (void)fsync(dir);
+    dirs.push_back(Ms(Clock::now() - start));
+  }
+  close(fd);
+  close(dir);
+  stdfs::remove(path);
+  stdfs::remove(renamed);
+  cost.file = Median(file);
+  cost.fsync = Median(full);
+  cost.folder = Median(dirs);
+  return cost;
+}
+
+// What a list of sync calls costs at the measured prices.
+inline double CostOf(const std::vector<SyncCall>& calls, const SyncCost& cost) {
+  double ms = 0;
+  for (const SyncCall& c : calls) {
+    ms += c.folder ? cost.folder : c.call == "fdatasync" ? cost.file : cost.fsync;
+  }
+  return ms;
 }
 
 }  // namespace bench

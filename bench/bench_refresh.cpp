@@ -198,15 +198,6 @@ int TracedSaves(const stdfs::path& home, const stdfs::path& dir, int number) {
   return 0;
 }
 
-struct SyncCall {
-  std::string call, path;
-  bool folder = false;
-};
-
-bool HaveStrace() {
-  return std::system("command -v strace >/dev/null 2>&1") == 0;
-}
-
 // The syncs of each traced save in turn, of the saving process only; empty
 // when strace is missing or could not run (inside another tracer, say).
 std::vector<std::vector<SyncCall>> TraceSaveSyncs(const stdfs::path& home, const stdfs::path& dir,
@@ -339,50 +330,6 @@ std::optional<RefreshReads> TraceRefreshReads(const stdfs::path& home, const std
 
 // --- The cost of a sync on this disk ---
 
-struct SyncCost {
-  double file = 0;    // a small append and fdatasync
-  double fsync = 0;   // a small write and fsync
-  double folder = 0;  // fsync of the folder after a rename in it
-};
-
-SyncCost MeasureSyncs(const stdfs::path& folder) {
-  const std::string path = (folder / "bench-sync.tmp").string();
-  const std::string renamed = (folder / "bench-sync2.tmp").string();
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || dir < 0) throw std::runtime_error("cannot open files in " + folder.string());
-  const std::string line(80, 'x');
-  std::vector<double> file, full, dirs;
-  for (int i = 0; i < kSyncRuns; ++i) {
-    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-    auto start = Clock::now();
-    (void)fdatasync(fd);
-    file.push_back(Ms(Clock::now() - start));
-    if (pwrite(fd, line.data(), 10, 0) != 10) break;
-    start = Clock::now();
-    (void)fsync(fd);
-    full.push_back(Ms(Clock::now() - start));
-    std::rename(i % 2 == 0 ? path.c_str() : renamed.c_str(),
-                i % 2 == 0 ? renamed.c_str() : path.c_str());
-    start = Clock::now();
-    (void)fsync(dir);
-    dirs.push_back(Ms(Clock::now() - start));
-  }
-  close(fd);
-  close(dir);
-  stdfs::remove(path);
-  stdfs::remove(renamed);
-  return {Median(file), Median(full), Median(dirs)};
-}
-
-double CostOf(const std::vector<SyncCall>& calls, const SyncCost& cost) {
-  double ms = 0;
-  for (const SyncCall& c : calls) {
-    ms += c.folder ? cost.folder : c.call == "fdatasync" ? cost.file : cost.fsync;
-  }
-  return ms;
-}
-
 // --- The measurements ---
 
 // Drops the file's pages from the system's cache (written ones are on the
@@ -493,7 +440,7 @@ Figures MeasureProject(const stdfs::path& dir, int n) {
   const std::string db = DatabaseOf(home, kData);
   f.dbBytes = stdfs::file_size(db);
   f.cp = CopyMs(db, dir);
-  f.sync = MeasureSyncs(ProjectDir(home, kData));
+  f.sync = MeasureSyncs(ProjectDir(home, kData), kSyncRuns);
 
   ResetProgramState();
   ui::ScriptDriver script;
