@@ -258,6 +258,9 @@ bool WriteReport() {
   if (insert) Saving.numbered = record.Number;
   Saving.lineRecorded = true;
   ProblemRecord.Number = record.Number;
+  // The report is stored: the form shows its number even when a later step
+  // fails and the edit stays open for Save again.
+  frmProbRpt.txtNumber.SetText(NumberText(record.Number));
   const std::optional<SaveFailure> failure = CompleteSave(*shared, record.Number, onlyThisLine);
   shared.reset();
   BringLocalCopyUpToDate();

@@ -10,6 +10,7 @@
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
 #include "records/pending.h"
+#include "screens/pr.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ TEST_F(PendingTest, ALineTheLogRefusedIsOwedUntilSaveAgainAppendsItOnce) {
   SaveTwoWhileTheLogRefuses("two described");
   EXPECT_EQ(PendingCount(), 1);
   EXPECT_EQ(LogLines().size(), 1u);
+  EXPECT_EQ(frmProbRpt.txtNumber.Text(), "0002") << "the stored number, not TBD";
   ExpectCopyEqualsShared();
   const PrRecord saved = ProblemRecord;
   ReportTexts = {};
