@@ -581,10 +581,15 @@ void GoToShownLine(ListPosition target, ListPosition top,
 std::string FormatListLine() {
   const PrRecord& r = ProblemRecord;
   const std::string status = StatusName(r.Status);
-  std::string line = NumberText(r.Number) + " ";
+  const std::string number = NumberText(r.Number);
+  std::string line = number + " ";
   line += status.empty() ? " " : status.substr(0, 1);
   line += " " + std::to_string(r.Priority) + " ";
-  line += text::PadRight(r.Title, kTitleWidth);
+  // A number of more than four digits takes its extra characters from the
+  // title, so the date keeps its place.
+  const int extra = static_cast<int>(number.size()) - 4;
+  line += text::PadRight(text::Left(r.Title, kTitleWidth - std::max(extra, 0)),
+                         kTitleWidth - std::max(extra, 0));
   line += r.Attachment != 0 ? " A" : "  ";
   line += r.Notify != 0 ? "N " : "  ";
   line += text::PadRight(DateText(r.TranDate), 9);

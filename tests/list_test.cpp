@@ -339,6 +339,9 @@ TEST_F(ListTest, ListLineColumnsStayFixedWhateverTheTitle) {
        "0001 N 1 Café ½" + std::string(50, ' ') + " A  01-Mar-94"},
       {record(3, kFailed, 4, "No date", 0, 0, 0),
        "0003 F 4 No date" + std::string(49, ' ') + "    " + std::string(9, ' ')},
+      // Five digits take the title's last character, so the date stays whole.
+      {record(10000, kAssigned, 2, full, 1, 1, kDay + 4),
+       "10000 A 2 " + std::string(55, 'T') + " AN 05-Mar-94"},
   };
   for (const Case& c : cases) {
     ProblemRecord = c.record;

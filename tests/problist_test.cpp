@@ -262,13 +262,14 @@ TEST_F(ProbListTest, DraggingTheBarOnScreenMovesTheHighlightAndOffScreenRedraws)
   }
 }
 
-// Lines of reports from 10000 on, or of priorities from 10 on, are wider
-// than the window: they lose their last characters, never their date.
+// Lines of reports from 10000 on keep their width (the title gives way), so
+// the date stays whole; a priority from 10 on widens the line, which the
+// window's edge cuts.
 TEST_F(ProbListTest, WiderLinesAreCutAtTheWindowsEdge) {
   struct Case {
     int number, priority, width;
   };
-  static constexpr Case kCases[] = {{9998, 9, 78}, {9999, 10, 79}, {10000, 9, 79}, {10001, 10, 80}};
+  static constexpr Case kCases[] = {{9998, 9, 78}, {9999, 10, 79}, {10000, 9, 78}, {10001, 10, 79}};
   AddReports(4, [](PrRecord& r, int i) {
     r.Number = static_cast<std::int16_t>(kCases[i - 1].number);
     r.Priority = static_cast<std::int16_t>(kCases[i - 1].priority);
