@@ -46,6 +46,7 @@
 #include "screens/pr.h"
 #include "setup/config.h"
 #include "shell/mainmenu.h"
+#include "tests/worker_text.h"
 
 namespace {
 
@@ -58,20 +59,6 @@ int ShimValue(const char* name) {
   using ValueFn = int (*)();
   auto value = reinterpret_cast<ValueFn>(dlsym(RTLD_DEFAULT, name));
   return value ? value() : 0;
-}
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // Waits for the test's next line; the test going away ends the workstation.

@@ -53,6 +53,7 @@
 #include "screens/pr.h"
 #include "setup/config.h"
 #include "shell/mainmenu.h"
+#include "tests/worker_text.h"
 #include "workflow/editpr.h"
 
 namespace {
@@ -61,20 +62,6 @@ namespace {
 [[noreturn]] void Stop(const std::string& why) {
   std::cout << "failure " << why << std::endl;
   std::_Exit(3);
-}
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // "\n" in a value becomes the CR LF line break of the program's texts.
