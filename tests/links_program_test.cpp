@@ -111,16 +111,7 @@ class LinksProgramTest : public ProgramTest {
     ReadPriorities();
     ReadProblemTypes();
     ReadDetectMethods();
-    PrRecord report;
-    report.Title = "planted";
-    report.Priority = 3;
-    report.Status = kNew;
-    report.PType = "Software";
-    report.Detect = "Code Review";
-    report.Originator = "Alice";
-    report.ODate = 34398;
-    report.TranDate = 34398;
-    ASSERT_EQ(SaveNewReport(report, {"the description", "", "", ""}), 1);
+    ASSERT_EQ(SaveNewReport(SampleReport("planted"), {"the description", "", "", ""}), 1);
     ForgetSaveProgress();  // the edit ends
     ShowListWindow();
   }
