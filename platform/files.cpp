@@ -452,6 +452,10 @@ std::string Join(std::string_view dir, std::string_view name) {
   return path.append(name);
 }
 
+std::string MissingFileReason() {
+  return ErrorText(ENOENT);
+}
+
 PathKind KindOf(const std::string& path, std::string* cause) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
@@ -696,8 +700,9 @@ void RemoveStaleTemporaries(const std::string& dir) {
 
 std::unique_ptr<EditLock> EditLock::Take(const std::string& path, std::string* error,
                                          bool* heldElsewhere) {
-  bool busy = false;
-  const int fd = OpenLocked(path, O_RDWR | O_CREAT, std::chrono::milliseconds(0), error, busy);
+  bool busy = false, made = false;
+  const int fd =
+      OpenLocked(path, O_RDWR | O_CREAT, std::chrono::milliseconds(0), error, busy, &made);
   if (heldElsewhere) *heldElsewhere = busy;
   if (fd < 0) {
     if (busy) Failed(error, "The file is in use by another workstation.");
@@ -710,10 +715,16 @@ std::unique_ptr<EditLock> EditLock::Take(const std::string& path, std::string* e
   if (lstat(temp.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
     unlink(temp.c_str());
   }
-  return std::unique_ptr<EditLock>(new EditLock(path, fd));
+  return std::unique_ptr<EditLock>(new EditLock(path, fd, made));
 }
 
 EditLock::~EditLock() {
+  // Removed while still locked, so whoever opened it meanwhile finds, once it
+  // holds the lock, that the path names no longer the file it locked.
+  struct stat st {};
+  if (made_ && fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_size == 0 && SameFile(fd_, path_)) {
+    unlink(path_.c_str());
+  }
   CloseQuietly(fd_);
 }
 
@@ -752,6 +763,7 @@ bool EditLock::Replace(std::string_view content, std::string* error) {
   if (fd < 0) return false;
   CloseQuietly(fd_);
   fd_ = fd;
+  made_ = false;
   return synced;
 }
 

@@ -50,6 +50,8 @@ std::string Join(std::string_view dir, std::string_view name);  // dir + "/" + n
 // cause; Missing only when nothing has the name.
 enum class PathKind { Missing, File, Folder, Other, Unreachable };
 PathKind KindOf(const std::string& path, std::string* cause = nullptr);
+// The reason a failed open gives for a file that is not there.
+std::string MissingFileReason();
 bool FileExists(const std::string& path);  // a file, not a directory
 bool DirExists(const std::string& path);
 // Makes a folder, with the mode of NewFileMode's rule (from 0777, the group's
@@ -176,7 +178,9 @@ void RemoveStaleTemporaries(const std::string& dir);
 class EditLock {
  public:
   // Takes the lock, creating an empty file (NewFileMode) when there is none,
-  // and removes the temporary file a killed save left. nullptr with the cause
+  // and removes the temporary file a killed save left. A file made here only
+  // to hold the lock goes again when the lock is released before any Replace,
+  // so an edit that saved nothing leaves no file behind. nullptr with the cause
   // in error when the file is locked elsewhere (heldElsewhere then true) or
   // cannot be opened (heldElsewhere false and the system's reason).
   static std::unique_ptr<EditLock> Take(const std::string& path, std::string* error = nullptr,
@@ -186,6 +190,8 @@ class EditLock {
   EditLock& operator=(const EditLock&) = delete;
 
   const std::string& Path() const { return path_; }
+  // There was no file at the path: Take made the empty one it holds.
+  bool MadeFile() const { return made_; }
   // Rewrites the locked file whole (as WriteFileAtomic, keeping its mode) and
   // keeps holding the lock on the new file, so no other workstation can slip
   // in between. A regular file left at the temporary's name is removed first;
@@ -197,9 +203,10 @@ class EditLock {
   bool Valid() const;
 
  private:
-  EditLock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  EditLock(std::string path, int fd, bool made) : path_(std::move(path)), fd_(fd), made_(made) {}
   std::string path_;
   int fd_;
+  bool made_;
 };
 
 // Appends one line (its CR LF added here) to a log shared by workstations: the

@@ -715,6 +715,12 @@ void ReadReportTexts() {
   }
   const std::string path = ReportTextPath(ProblemRecord.Number);
   std::string error;
+  // The edit lock made an empty file where there was none; the report still
+  // has no texts, and the file goes again unless the edit is saved.
+  if (ReportLock && ReportLock->Path() == path && ReportLock->MadeFile()) {
+    ShowFileError("Can't open file ", path, fs::MissingFileReason(), ui::Buttons::Ok, "");
+    return;
+  }
   if (!fs::ReadLines(path, lines, &error)) {
     ShowFileError("Can't open file ", path, error, ui::Buttons::Ok, "");
     return;

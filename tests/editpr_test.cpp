@@ -374,6 +374,34 @@ TEST_F(EditPRTest, ModifyRepairsAReportStoredInNoStateAndNeverStoresNone) {
   EXPECT_EQ(Stored(1).Status, kAssigned);
 }
 
+// The edit lock is held on the text file, but a report that has none is told
+// so, and only a save makes its file.
+TEST_F(EditPRTest, AReportWithoutItsTextFileIsToldAndGetsOneOnlyFromASave) {
+  OneReport(kNew, [](PrRecord& r) { r.Detect = "Beta Test"; });
+  const std::string path = ReportTextPath(1);
+  std::filesystem::remove(path);
+  const std::string told = "Can't open file " + path + "\r\n\r\n" + fs::MissingFileReason();
+  script.ExpectBox(told, ui::Answer::Ok, "");
+  StartCommand(Action::Modify);
+  ASSERT_TRUE(script.Done());
+  ASSERT_TRUE(Editing());
+  EXPECT_EQ(ReportTexts.Description, "");
+  EXPECT_FALSE(LockFree()) << "the report is locked meanwhile";
+  frmMainMenu.menuCancel.onClick();
+  EXPECT_FALSE(std::filesystem::exists(path)) << "Cancel leaves no file";
+  EXPECT_TRUE(LockFree());
+  EXPECT_FALSE(std::filesystem::exists(path)) << "nor does a lock taken and given up";
+
+  script.ExpectBox(told, ui::Answer::Ok, "");
+  StartCommand(Action::Modify);
+  ASSERT_TRUE(script.Done()) << "told again";
+  frmEditWin.txtInfo.SetText("written again");
+  SaveReport();
+  ASSERT_FALSE(Editing());
+  ReadReportTexts();
+  EXPECT_EQ(ReportTexts.Description, "written again");
+}
+
 // The resolver follows an investigator chosen from the users, so that Save
 // may come at once.
 TEST_F(EditPRTest, AssignSavesAtOnceAfterTheInvestigatorIsChosenFromThePickList) {

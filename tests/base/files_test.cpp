@@ -231,6 +231,29 @@ TEST(EditLock, ReplaceRewritesTheFileAndKeepsHoldingTheLock) {
   EXPECT_EQ(ReadFile(path), "newer\r\n");
 }
 
+// The lock of a report without texts makes its file; an edit that wrote
+// nothing must not leave it behind, as if the report had empty texts.
+TEST(EditLock, AFileMadeOnlyForTheLockGoesWithTheLockUnlessATextWasWritten) {
+  struct Case {
+    bool there, replaced, stays;
+  } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "there " << c.there << " replaced " << c.replaced);
+    scratch::Folder dir;
+    const std::string path = dir / "0004.PR";
+    if (c.there) WriteFile(path, "");
+    auto lock = fs::EditLock::Take(path);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->MadeFile(), !c.there);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "held on the file";
+    if (c.replaced) {
+      ASSERT_TRUE(lock->Replace(""));
+    }
+    lock.reset();
+    EXPECT_EQ(std::filesystem::exists(path), c.stays);
+  }
+}
+
 TEST(EditLock, AFileReplacedBehindTheLockMakesItInvalid) {
   scratch::Folder dir;
   const std::string path = dir / "0003.PR";
@@ -367,7 +390,8 @@ TEST(Sharing, NewFilesAndFoldersTakeTheGroupBitsOfTheirFolder) {
     std::string error;
     ASSERT_TRUE(fs::CreateNewFile(dir + "/claim", &error)) << error;
     ASSERT_TRUE(fs::CreateNewFile(dir + "/mine", &error, true)) << error;
-    ASSERT_NE(fs::EditLock::Take(dir + "/0001.PR", &error), nullptr) << error;
+    const auto lock = fs::EditLock::Take(dir + "/0001.PR", &error);  // held: its file stays
+    ASSERT_NE(lock, nullptr) << error;
     ASSERT_TRUE(fs::AppendLine(dir + "/transact.log", "line", &error)) << error;
     ASSERT_TRUE(fs::WriteFileAtomic(dir + "/DES.TEM", "text\r\n", &error)) << error;
     ASSERT_TRUE(fs::WriteWholeFile(dir + "/0002.PR", "text\r\n", &error)) << error;

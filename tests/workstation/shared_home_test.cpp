@@ -729,6 +729,7 @@ class ReadOnlyStartTest : public ListTest {
 
 TEST_F(ReadOnlyStartTest, AnUntrustedFileSystemOpensTheProjectReadOnlyUntilItsLocksAreTrusted) {
   AddReports(2, [](PrRecord& r, int) { r.Status = kAssigned; });
+  WriteTexts(1, {"the description", "", "", ""});
   const std::string name = "a 9p file system (a virtual machine's shared folder)";
   fs::SetFileSystemForTest(name);
   const std::string db = ReadBytes(ProjectDbPath);

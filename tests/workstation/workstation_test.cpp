@@ -196,6 +196,7 @@ TEST_F(WorkstationTest, ModifyAndPostponeRefusedByTheLockLeaveTheListInvestigate
 // the row, the lock free, and the same save on a fresh workstation succeeds.
 TEST_F(WorkstationTest, ASaveKilledAtRandomMomentsLeavesTheReportWholeAndFreeForARetry) {
   AddReports(1, [](PrRecord& r, int) { r.Status = kAssigned; });
+  WriteTexts(1, {"the description", "", "", ""});
   const auto version = [](int v) { return "version " + std::to_string(v); };
   const auto textOf = [&](const char* which, int v) {
     return std::string(which) + " of " + version(v) + "\\nits second line, " + version(v);
