@@ -110,6 +110,36 @@ TEST_F(PriorityTest, AGapOrAnEmptyListIsRefusedAndTheDialogStays) {
   EXPECT_EQ(Stored(), Default());
 }
 
+// A report stores the digit of the caption chosen and shows the list's entry
+// of that number, so only a list numbered from 1 without gaps shows every
+// report the caption it was given; the Part's gap (field 3 empty) would show
+// a report of "4 Minor" as "5 Trivial".
+TEST_F(PriorityTest, EveryCaptionTheDialogSavesIsShownAgainForTheReportsGivenIt) {
+  SetFields({"Blocking", "Critical", "", "Minor", "Trivial"});
+  Press("cmdOK");
+  script.ExpectBox(
+      "Priority 3 has no name.\r\nPriorities are numbered from 1 without gaps: fill it, or "
+      "move the names after it up.");
+  SetFields({"Blocking", "Critical", "Minor", "Trivial"});
+  Press("cmdOK");
+  script.ExpectBox(
+      "Stored reports keep their priority numbers, so they will show\r\n"
+      "  priority 3: 3 Minor instead of 3 Major\r\n"
+      "  priority 4: 4 Trivial instead of 4 Minor\r\n"
+      "  priority 5: no caption instead of 5 Trivial\r\n"
+      "Save the priorities?",
+      ui::Answer::Ok);
+  ShowSetupPriorities();
+  ASSERT_TRUE(script.Done());
+  ASSERT_EQ(Items(frmProbRpt.lstPriority),
+            (std::vector<std::string>{"1 Blocking", "2 Critical", "3 Minor", "4 Trivial"}));
+  for (const std::string& caption : Items(frmProbRpt.lstPriority)) {
+    ProblemRecord.Priority = static_cast<std::int16_t>(caption.front() - '0');
+    RecordToForm();
+    EXPECT_EQ(frmProbRpt.txtPriority.Text(), caption);
+  }
+}
+
 // Stored reports keep their numbers: when names move to other numbers, or a
 // number loses its name, OK tells what reports will show and asks; a rename
 // in place is saved without a word.
