@@ -6,6 +6,12 @@
 // column binding; hours print as the report's row stores them, whole when
 // wider than their columns. The headings of the later texts start a new page
 // when the current one has fewer than seven lines left of its 60.
+//
+// Texts wrap word by word with two mends, both deliberate: a word too long
+// for any line that begins a line is written there, where the plain rule
+// first printed an empty line before it; and a wrapped word of one character
+// keeps its one indent and ends its line, where the plain rule indented it
+// twice and ran the last line of a text into the next heading.
 #include "reports/rptsubs1.h"
 
 #include <algorithm>

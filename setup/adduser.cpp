@@ -12,6 +12,11 @@
 // Each button's seek and change run as one write of the table, so two
 // workstations never both add the same name; the messages come after the
 // write, never while the table is held.
+//
+// A User table that cannot be read ends the program with one box titled
+// "Fatal Error" that names the file and gives the reason below it, rather
+// than the reason in a box of its own followed by the file in a second:
+// deliberately, so the reason is on screen with the file it concerns.
 #include "setup/adduser.h"
 
 #include <functional>

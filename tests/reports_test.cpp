@@ -518,8 +518,10 @@ TEST_F(ReportsTest, WrappedTextsIndentBreakAndCountTheirLines) {
       {x74 + " ab  c", "  " + x74 + "\r\n  ab  c\r\n", 2},
       // A line begun by a wrap holds 76 characters.
       {x75 + " " + x73 + " ab", "  " + x75 + "\r\n  " + x73 + " ab\r\n", 2},
+      // A wrapped word of one character keeps one indent and ends its line.
       {x75 + " a b", "  " + x75 + "\r\n  a b\r\n", 2},
       {x75 + " a", "  " + x75 + "\r\n  a\r\n", 2},
+      // A word too long for any line is written where it begins one.
       {x100 + " a", "  " + x100 + "\r\n  a\r\n", 2},
       {"ä" + std::string(74, 'x') + " b", "  ä" + std::string(74, 'x') + "\r\n  b\r\n", 2},
   };
