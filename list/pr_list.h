@@ -40,10 +40,13 @@ void ResetProblemList();
 
 // Walks the report table in the order of the sort key in frmSelect.txtSortKey.
 void ApplySortKey();
-// The reports of the table that pass MatchesSelection; leaves the cursor at
-// the end of the table.
+// The reports of the table that pass the selection of frmSelect, counted by
+// the table store and the in-text search over the whole table; leaves the
+// cursor at the end of the table.
 ListPosition CountSelected();
-// Tests ProblemRecord against the criteria of frmSelect.
+// Tests ProblemRecord alone against the criteria of frmSelect: the rule the
+// count applies to every row at once. The program always counts; this one
+// report test is the reference the tests hold the count to.
 bool MatchesSelection();
 // Stepping keeps the cursor on the CurrentPosition-th selected report, at the
 // start of the table for 0 and at its end for SelectedCount + 1, with the

@@ -1107,7 +1107,7 @@ struct Table::Impl {
     return false;
   }
 
-  // Opens a stepping statement that starts just past (key, afterRowid) in
+  // Opens a stepping statement that starts just past (key, pastRowid) in
   // the direction given, and steps it once.
   bool SeekFrom(bool fwd, const std::optional<Value>& key, std::int64_t pastRowid) {
     CloseStepping();

@@ -126,6 +126,18 @@ void NextWord(std::string& text, int& blanks, std::string& word);
 //      more.
 //   3. The box says what failed, then the file's path as it is, then the cause
 //      after a blank line.
+// The exceptions, each for a reason of its own:
+//   - Routines that run inside a larger step hand the failure up as a value
+//     (SaveFailure of the save's steps, PrintFailure and printout::Error of a
+//     printout) to the step that decides what happens next, which shows it:
+//     the save keeps the user in the edit, and a print run ends at its first
+//     failure with one box.
+//   - A report locked by another workstation, a project open for reading
+//     only and a report gone from the database are states of the shared data,
+//     not failures of a file: their boxes name the report or project, not a
+//     path.
+//   - The tools hand in a handler (below), so a failure is one line on their
+//     standard error and the tool stops.
 // Returns the button chosen. The tools hand in a handler that prints the
 // message as one line and answers Abort; an empty handler restores the box.
 ui::Answer ShowFileError(std::string_view what, const std::string& path, std::string_view cause,
