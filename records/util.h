@@ -4,9 +4,8 @@
 // printed texts; the one box in which file failures are shown; and the file
 // copies.
 //
-// This module owns the status names and the date formats. The commands'
-// set-ups still write the few names they put in the status field ("New",
-// "Assigned", "Closed"...) as text; they must stay equal to these.
+// This module owns the status names and the date formats: every status text
+// the program shows or writes in the status field comes from StatusName.
 #pragma once
 
 #include <cstdint>

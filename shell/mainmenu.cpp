@@ -61,6 +61,24 @@ bool HasCurrentReport() {
   return ReportTable && !ReportTable->AtBOF() && !ReportTable->AtEOF();
 }
 
+// The EditPR menu's items and the commands they start.
+struct CommandItem {
+  ui::MenuItem& item;
+  Action action;
+};
+
+std::array<CommandItem, 9> CommandItems() {
+  return {{{menus.menuOriginate, Action::Originate},
+           {menus.menuAssign, Action::Assign},
+           {menus.menuPostpone, Action::Postpone},
+           {menus.menuInvestigate, Action::Investigate},
+           {menus.menuResolve, Action::Resolve},
+           {menus.menuVerify, Action::Verify},
+           {menus.menuFail, Action::Fail},
+           {menus.menuClose, Action::Close},
+           {menus.menuModify, Action::Modify}}};
+}
+
 // Offers the report commands that fit the current report's state; each
 // command checks the state again when it runs, on a fresh read.
 void menuEditPR_Click() {
@@ -71,13 +89,11 @@ void menuEditPR_Click() {
 // change it.
 // While viewing every text may be read, scrolled and tabbed through (the
 // field takes no typing then).
-void ShowTextEntry(const char* caption, std::initializer_list<Action> owners) {
+void ShowTextEntry(const char* caption, ReportText text) {
   ShowTextOf(caption);
   frmEditWin.txtInfo.enabled = true;
   frmEditWin.txtInfo.SetFocus();
-  bool owned = CurrentAction == Action::Modify || CurrentAction == Action::Viewing;
-  for (Action action : owners) owned = owned || CurrentAction == action;
-  frmEditWin.txtInfo.enabled = owned;
+  frmEditWin.txtInfo.enabled = CommandChangesText(CurrentAction, text);
   // A text the command may not change offers no Edit menu either.
   OnTextFocus(frmEditWin.txtInfo.HasFocus());
 }
@@ -86,15 +102,9 @@ void ShowTextEntry(const char* caption, std::initializer_list<Action> owners) {
 // begins and again whenever the menu opens, so Tab in the text window finds
 // them as the menu shows them.
 void OfferTexts() {
-  EnableLaterTexts(true);
-  if (CurrentAction == Action::Originate || CurrentAction == Action::Assign) {
-    EnableLaterTexts(false);
-  } else if (CurrentAction == Action::Investigate) {
-    menus.menuWinRes.enabled = false;
-    menus.menuWinVer.enabled = false;
-  } else if (CurrentAction == Action::Resolve) {
-    menus.menuWinVer.enabled = false;
-  }
+  menus.menuWinInv.enabled = CommandOffersText(CurrentAction, ReportText::Investigation);
+  menus.menuWinRes.enabled = CommandOffersText(CurrentAction, ReportText::Resolution);
+  menus.menuWinVer.enabled = CommandOffersText(CurrentAction, ReportText::Verification);
 }
 
 void menuWindow_Click() {
@@ -246,7 +256,9 @@ void menuCancel_Click() {
 
 void WireMenus() {
   menus.menuEditPR.onClick = menuEditPR_Click;
-  WireCommands();
+  for (const CommandItem& command : CommandItems()) {
+    command.item.onClick = [action = command.action] { StartCommand(action); };
+  }
   menus.menuView.onClick = ShowReport;
   menus.menuSelect.onClick = menuSelect_Click;
   menus.menuProject.onClick = menuProject_Click;
@@ -276,12 +288,12 @@ void WireMenus() {
   menus.menuEditPasteFile.onClick = menuEditPasteFile_Click;
   menus.menuWindow.onClick = menuWindow_Click;
   menus.menuWinData.onClick = menuWinData_Click;
-  menus.menuWinDes.onClick = [] { ShowTextEntry(kDescriptionCaption, {Action::Originate}); };
-  menus.menuWinInv.onClick = [] { ShowTextEntry(kInvestigationCaption, {Action::Investigate}); };
-  menus.menuWinRes.onClick = [] { ShowTextEntry(kResolutionCaption, {Action::Resolve}); };
-  menus.menuWinVer.onClick = [] {
-    ShowTextEntry(kVerificationCaption, {Action::Fail, Action::Verify});
+  menus.menuWinDes.onClick = [] { ShowTextEntry(kDescriptionCaption, ReportText::Description); };
+  menus.menuWinInv.onClick = [] {
+    ShowTextEntry(kInvestigationCaption, ReportText::Investigation);
   };
+  menus.menuWinRes.onClick = [] { ShowTextEntry(kResolutionCaption, ReportText::Resolution); };
+  menus.menuWinVer.onClick = [] { ShowTextEntry(kVerificationCaption, ReportText::Verification); };
   menus.menuWinMinMax.onClick = menuWinMinMax_Click;
   menus.menuNext.onClick = [] { NextOrPrevious(true); };
   menus.menuPrevious.onClick = [] { NextOrPrevious(false); };
@@ -307,6 +319,12 @@ void EnterListMode() {
   SetEditMenus(false);
   SetViewMenus(false);
   SetListMenus(true);
+}
+
+void OfferCommands(bool haveReport, PrStatus status) {
+  for (const CommandItem& command : CommandItems()) {
+    command.item.enabled = CommandOffered(command.action, haveReport, status);
+  }
 }
 
 void OfferSetupMenu(bool setupPrivilege) {
@@ -353,11 +371,7 @@ void ReturnToList() {
   SetEditMenus(false);
   SetViewMenus(false);
   SetListMenus(true);
-  for (ui::Control* field :
-       {&frmProbRpt.txtHours[3], &frmProbRpt.txtHours[4], &frmProbRpt.txtHours[5],
-        &frmProbRpt.txtInvDate, &frmProbRpt.txtResDate, &frmProbRpt.txtVerDate}) {
-    field->visible = true;
-  }
+  ShowFieldsCommandsHide();
   ClearDataForm();
   ui::Hide(frmPop);  // a pick list left open when Save or Cancel was chosen
   ui::Hide(frmProbRpt);
@@ -382,7 +396,7 @@ void SaveReport() {
   const bool closing = closeAsked && ui::MsgBox("Do you want to close the PR?",
                                                 ui::Buttons::YesNo) == ui::Answer::Yes;
   if (closing) {
-    f.txtStatus.SetText("Closed");
+    f.txtStatus.SetText(StatusName(kClosed));
     f.txtCloseDate.SetText(TodayText());
     f.txtCloser.SetText(CurrentUser);
   }

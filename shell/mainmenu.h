@@ -92,6 +92,9 @@ void SetEditMenus(bool show);
 void SetViewMenus(bool show);
 void EnterListMode();
 
+// Enables the commands of the EditPR menu that a report in this state may
+// start (Originate always; none but Originate without a current report).
+void OfferCommands(bool haveReport, PrStatus status);
 // The Setup menu by privilege: a user without Setup privilege is offered
 // only the change of their own password.
 void OfferSetupMenu(bool setupPrivilege);

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "list/pr_list.h"
 #include "platform/forms.h"
@@ -42,9 +43,10 @@
 #include "records/util.h"
 #include "screens/editwin.h"
 #include "screens/pr.h"
-#include "shell/mainmenu.h"
 
 namespace {
+
+ProbRptForm& f = frmProbRpt;
 
 // A set of report states, one bit per state.
 using StateSet = unsigned;
@@ -64,72 +66,165 @@ enum class StateRefusal {
   Postpone,     // "You may not postpone problem number NNNN"
 };
 
-void SetUpAssign();
-void SetUpPostpone();
-void SetUpInvestigate();
-void SetUpResolve();
-void SetUpVerifyOrFail();
-void SetUpClose();
-void SetUpModify();
+// Which texts a command lets the user change.
+enum class Edits { Nothing, ShownText, EveryText };
 
-// The facts of each command, one row each: the menu item that starts it, the
-// privilege it needs and the refusal without it, the states it starts from
-// (and those it also starts from while AllowWork is 1), what another state
-// is told, the person field whose step it works on (asked about when that is
-// somebody else) and its own set-up once the report is locked. The state a
-// command gives and its log verb go with its action code (records/constant.h),
-// which the save and the log read.
+// Who signs the step: the field that takes the user's name.
+enum class Sign { No, WhenBlank, Always };
+
+// How a command shows the texts: the one in the text window, what may be
+// changed, the template it starts from while still empty, and the last text
+// the Window menu offers (the texts of later steps are not yet written).
+struct TextSetUp {
+  ReportText shown;
+  Edits edits;
+  const char* templateName;  // nullptr: none
+  ReportText lastOffered;
+};
+
+void NameOriginatorVerifier();
+void OpenReachedSteps();
+
+// A field of the data form.
+using Field = ui::Control& (*)();
+
+// The facts of each command, one row each. Starting: the privilege it needs
+// and the refusal without it, the states it starts from (and those it also
+// starts from while AllowWork is 1), what another state is told, and the
+// person field whose step it works on (asked about when that is somebody
+// else). Its edit: the fields it opens and hides, the data window's height,
+// the field dated today and the one signed with the user's name, the field
+// that takes the focus, its texts, and what a row cannot say. The state it
+// gives (shown by its name) and its log verb go with its action code
+// (records/constant.h), which the save and the log read.
 struct Command {
   Action action;
-  ui::MenuItem& (*item)();
   std::int16_t UserRow::*privilege;
   const char* refusal;
   StateSet from;
   StateSet fromWithWork;
   StateRefusal otherState;
-  ui::Control& (*step)();  // nullptr: nobody to ask about
+  Field step;  // nullptr: nobody to ask about
   const char* stepTitle;
-  void (*setUp)();
+  std::vector<Field> opens;
+  std::vector<Field> hides;
+  int height;
+  Field dated;
+  Field signer;
+  Sign sign;
+  Field focus;  // nullptr: where it was
+  TextSetUp texts;
+  void (*more)();  // nullptr: nothing more
 };
 
-#define ITEM(name) []() -> ui::MenuItem& { return frmMainMenu.name; }
+using RT = ReportText;
+
+// The data form's fields are found when used: the form is made anew at a
+// restart, and its fields with it.
 #define FIELD(name) []() -> ui::Control& { return frmProbRpt.name; }
 
 // clang-format off
-constexpr std::array<Command, 9> kCommands{{
-  {Action::Originate,   ITEM(menuOriginate),   &UserRow::Standard, "You don't have ORIGINATE privilege.",
-   kAnyState,                                  0,              StateRefusal::None,        nullptr, nullptr, nullptr},
-  {Action::Assign,      ITEM(menuAssign),      &UserRow::AssignPR, "You don't have ASSIGN privilege.",
-   States({kNew, kPostponed}),                 0,              StateRefusal::Changed,     nullptr, nullptr, SetUpAssign},
-  {Action::Postpone,    ITEM(menuPostpone),    &UserRow::AssignPR, "You don't have ASSIGN privilege.",
-   States({kNew, kAssigned, kInvestigated}),   0,              StateRefusal::Postpone,    nullptr, nullptr, SetUpPostpone},
-  {Action::Investigate, ITEM(menuInvestigate), &UserRow::Standard, "You don't have INVESTIGATE privilege.",
-   States({kAssigned}),                        States({kNew}), StateRefusal::ChangedStop,
-   FIELD(txtInvestigator), "Investigation of this PR is not assigned", SetUpInvestigate},
-  {Action::Resolve,     ITEM(menuResolve),     &UserRow::Standard, "You don't have RESOLVE privilege.",
-   States({kAssigned, kInvestigated, kFailed}), States({kNew}), StateRefusal::Changed,
-   FIELD(txtResolver), "Resolution of this PR is not assigned", SetUpResolve},
-  {Action::Verify,      ITEM(menuVerify),      &UserRow::Standard, "You don't have VERIFY privilege.",
-   States({kResolved}),                        0,              StateRefusal::Changed,
-   FIELD(txtVerifier), "Verification of this PR is not assigned", SetUpVerifyOrFail},
-  {Action::Fail,        ITEM(menuFail),        &UserRow::Standard, "You don't have VERIFY privilege.",
-   States({kResolved}),                        0,              StateRefusal::Changed,
-   FIELD(txtVerifier), "Verification of this PR is not assigned", SetUpVerifyOrFail},
-  {Action::Close,       ITEM(menuClose),       &UserRow::CLOSEPR,  "You don't have CLOSE privilege.",
-   States({kVerified}),                        0,              StateRefusal::Changed,     nullptr, nullptr, SetUpClose},
-  {Action::Modify,      ITEM(menuModify),      &UserRow::Standard, "You don't have MODIFY privilege.",
-   kAnyState,                                  0,              StateRefusal::None,        nullptr, nullptr, SetUpModify},
+const std::array<Command, 9> kCommands{{
+  {.action = Action::Originate, .privilege = &UserRow::Standard,
+   .refusal = "You don't have ORIGINATE privilege.",
+   .from = kAnyState, .fromWithWork = 0, .otherState = StateRefusal::None,
+   .step = nullptr, .stepTitle = nullptr,
+   .opens = {FIELD(txtTitle), FIELD(txtOriginator), FIELD(txtProbType), FIELD(txtPriority), FIELD(txtDetect),
+             FIELD(chkNotify), FIELD(chkAttachment), FIELD(txtLast)},
+   .hides = {}, .height = 11,
+   .dated = FIELD(txtOrigDate), .signer = FIELD(txtOriginator), .sign = Sign::Always, .focus = FIELD(txtTitle),
+   .texts = {RT::Description, Edits::ShownText, "DES.TEM", RT::Description}, .more = nullptr},
+  {.action = Action::Assign, .privilege = &UserRow::AssignPR,
+   .refusal = "You don't have ASSIGN privilege.",
+   .from = States({kNew, kPostponed}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
+   .step = nullptr, .stepTitle = nullptr,
+   .opens = {FIELD(chkNotify), FIELD(txtPriority), FIELD(txtInvestigator), FIELD(txtResolver), FIELD(txtVerifier),
+             FIELD(txtHours[0]), FIELD(txtHours[1]), FIELD(txtHours[2]), FIELD(txtLast)},
+   .hides = {FIELD(txtHours[3]), FIELD(txtHours[4]), FIELD(txtHours[5]), FIELD(txtInvDate), FIELD(txtResDate),
+             FIELD(txtVerDate)},
+   .height = 17,
+   .dated = nullptr, .signer = nullptr, .sign = Sign::No, .focus = FIELD(txtInvestigator),
+   .texts = {RT::Description, Edits::Nothing, nullptr, RT::Description},
+   .more = NameOriginatorVerifier},
+  {.action = Action::Postpone, .privilege = &UserRow::AssignPR,
+   .refusal = "You don't have ASSIGN privilege.",
+   .from = States({kNew, kAssigned, kInvestigated}), .fromWithWork = 0,
+   .otherState = StateRefusal::Postpone,
+   .step = nullptr, .stepTitle = nullptr,
+   .opens = {}, .hides = {}, .height = 17,
+   .dated = nullptr, .signer = nullptr, .sign = Sign::No, .focus = nullptr,
+   .texts = {RT::Description, Edits::Nothing, nullptr, RT::Verification}, .more = nullptr},
+  {.action = Action::Investigate, .privilege = &UserRow::Standard,
+   .refusal = "You don't have INVESTIGATE privilege.",
+   .from = States({kAssigned}), .fromWithWork = States({kNew}),
+   .otherState = StateRefusal::ChangedStop,
+   .step = FIELD(txtInvestigator), .stepTitle = "Investigation of this PR is not assigned",
+   .opens = {FIELD(txtHours[3]), FIELD(txtHours[1]), FIELD(txtHours[2]), FIELD(txtLast)},
+   .hides = {FIELD(txtHours[4]), FIELD(txtHours[5]), FIELD(txtResDate), FIELD(txtVerDate)},
+   .height = 17,
+   .dated = FIELD(txtInvDate), .signer = FIELD(txtInvestigator), .sign = Sign::WhenBlank,
+   .focus = FIELD(txtHours[3]),
+   .texts = {RT::Investigation, Edits::ShownText, "INV.TEM", RT::Investigation}, .more = nullptr},
+  {.action = Action::Resolve, .privilege = &UserRow::Standard,
+   .refusal = "You don't have RESOLVE privilege.",
+   .from = States({kAssigned, kInvestigated, kFailed}), .fromWithWork = States({kNew}),
+   .otherState = StateRefusal::Changed,
+   .step = FIELD(txtResolver), .stepTitle = "Resolution of this PR is not assigned",
+   .opens = {FIELD(txtHours[4]), FIELD(txtHours[2]), FIELD(txtLast)},
+   .hides = {FIELD(txtHours[5]), FIELD(txtVerDate)},
+   .height = 17,
+   .dated = FIELD(txtResDate), .signer = FIELD(txtResolver), .sign = Sign::WhenBlank,
+   .focus = FIELD(txtHours[4]),
+   .texts = {RT::Resolution, Edits::ShownText, "RES.TEM", RT::Resolution}, .more = nullptr},
+  {.action = Action::Verify, .privilege = &UserRow::Standard,
+   .refusal = "You don't have VERIFY privilege.",
+   .from = States({kResolved}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
+   .step = FIELD(txtVerifier), .stepTitle = "Verification of this PR is not assigned",
+   .opens = {FIELD(txtHours[5]), FIELD(txtLast)}, .hides = {}, .height = 17,
+   .dated = FIELD(txtVerDate), .signer = FIELD(txtVerifier), .sign = Sign::WhenBlank,
+   .focus = FIELD(txtHours[5]),
+   .texts = {RT::Verification, Edits::ShownText, "VER.TEM", RT::Verification}, .more = nullptr},
+  {.action = Action::Fail, .privilege = &UserRow::Standard,
+   .refusal = "You don't have VERIFY privilege.",
+   .from = States({kResolved}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
+   .step = FIELD(txtVerifier), .stepTitle = "Verification of this PR is not assigned",
+   .opens = {FIELD(txtHours[5]), FIELD(txtLast)}, .hides = {}, .height = 17,
+   .dated = FIELD(txtVerDate), .signer = FIELD(txtVerifier), .sign = Sign::WhenBlank,
+   .focus = FIELD(txtHours[5]),
+   .texts = {RT::Verification, Edits::ShownText, "VER.TEM", RT::Verification}, .more = nullptr},
+  {.action = Action::Close, .privilege = &UserRow::CLOSEPR,
+   .refusal = "You don't have CLOSE privilege.",
+   .from = States({kVerified}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
+   .step = nullptr, .stepTitle = nullptr,
+   .opens = {FIELD(txtCloser)}, .hides = {}, .height = 19,
+   .dated = FIELD(txtCloseDate), .signer = FIELD(txtCloser), .sign = Sign::Always, .focus = FIELD(txtCloser),
+   .texts = {RT::Description, Edits::Nothing, nullptr, RT::Verification}, .more = nullptr},
+  {.action = Action::Modify, .privilege = &UserRow::Standard,
+   .refusal = "You don't have MODIFY privilege.",
+   .from = kAnyState, .fromWithWork = 0, .otherState = StateRefusal::None,
+   .step = nullptr, .stepTitle = nullptr,
+   .opens = {FIELD(txtTitle), FIELD(txtOriginator), FIELD(txtOrigDate), FIELD(txtProbType), FIELD(txtPriority),
+             FIELD(txtDetect), FIELD(chkNotify), FIELD(chkAttachment), FIELD(txtLast)},
+   .hides = {}, .height = 11,
+   .dated = nullptr, .signer = nullptr, .sign = Sign::No, .focus = FIELD(txtTitle),
+   .texts = {RT::Description, Edits::EveryText, nullptr, RT::Verification},
+   .more = OpenReachedSteps},
 }};
 // clang-format on
 
-#undef ITEM
 #undef FIELD
 
-const Command& CommandOf(Action action) {
+// nullptr for an action that is no command (viewing).
+const Command* FindCommand(Action action) {
   for (const Command& c : kCommands) {
-    if (c.action == action) return c;
+    if (c.action == action) return &c;
   }
-  return kCommands.back();
+  return nullptr;
+}
+
+const Command& CommandOf(Action action) {
+  const Command* c = FindCommand(action);
+  return c != nullptr ? *c : kCommands.back();
 }
 
 bool StartsFrom(const Command& c, PrStatus status, bool allowWork) {
@@ -208,6 +303,129 @@ bool LockAndReadTexts() {
   return true;
 }
 
+// The windows of an edit.
+
+void Open(const std::vector<ui::Control*>& fields) {
+  for (ui::Control* field : fields) field->enabled = true;
+}
+
+void Open(const std::vector<Field>& fields) {
+  for (Field field : fields) field().enabled = true;
+}
+
+void SetHeight(int height) {
+  f.height = height;
+  TileTextWindow();
+}
+
+bool Blank(const ui::Control& field) {
+  return text::TrimRight(field.Text()).empty();
+}
+
+struct TextOfReport {
+  const char* caption;
+  std::string ReportTextSet::*member;
+};
+
+TextOfReport TextOf(ReportText which) {
+  switch (which) {
+    case ReportText::Description:
+      return {kDescriptionCaption, &ReportTextSet::Description};
+    case ReportText::Investigation:
+      return {kInvestigationCaption, &ReportTextSet::Investigation};
+    case ReportText::Resolution:
+      return {kResolutionCaption, &ReportTextSet::Resolution};
+    case ReportText::Verification:
+      return {kVerificationCaption, &ReportTextSet::Verification};
+  }
+  return {kDescriptionCaption, &ReportTextSet::Description};
+}
+
+// The text window shows the command's text under its caption (a step's
+// template while its text is still empty); only a command that changes it
+// enables it.
+void ShowText(const TextSetUp& texts) {
+  const TextOfReport shown = TextOf(texts.shown);
+  const std::string& text = ReportTexts.*shown.member;
+  frmEditWin.caption = shown.caption;
+  frmEditWin.txtInfo.SetText(
+      text.empty() && texts.templateName != nullptr ? ReadTemplate(texts.templateName) : text);
+  ShownTextSnapshot = frmEditWin.txtInfo.Text();
+  frmEditWin.txtInfo.enabled = texts.edits != Edits::Nothing;
+}
+
+// Sets the windows up as the command's row says, and enters the edit.
+void SetUpEdit(const Command& c) {
+  SetHeight(c.height);
+  Open(c.opens);
+  for (Field field : c.hides) field().visible = false;
+  ShowText(c.texts);
+  if (const PrStatus gives = StateGivenBy(c.action); gives != kNoStatus) {
+    f.txtStatus.SetText(StatusName(gives));
+  }
+  if (c.dated != nullptr) c.dated().SetText(TodayText());
+  if (c.sign == Sign::Always || (c.sign == Sign::WhenBlank && Blank(c.signer()))) {
+    c.signer().SetText(CurrentUser);
+  }
+  if (c.more != nullptr) c.more();
+  EnterEditMode();
+  if (c.focus != nullptr) c.focus().SetFocus();
+}
+
+// Assign names the originator as verifier when nobody is named, unless
+// reports close when resolved and so are never verified.
+void NameOriginatorVerifier() {
+  if (WorkflowOptions.WhenToClose != kCloseWhenResolved && Blank(f.txtVerifier)) {
+    f.txtVerifier.SetText(ProblemRecord.Originator);
+  }
+}
+
+// Modify opens the rows of every step the report has reached, and offers the
+// states up to the furthest it has reached.
+struct ModifyLevel {
+  StateSet reachedBy;
+  std::vector<ui::Control*> opens;
+  std::vector<PrStatus> states;  // appended to the status list
+  int height;                    // 0: as before
+};
+
+void OpenReachedSteps() {
+  const std::array<ModifyLevel, 5> levels = {{
+      {kAnyState & ~States({kNew}),
+       {&f.txtInvestigator, &f.txtResolver, &f.txtVerifier, &f.txtHours[0], &f.txtHours[1],
+        &f.txtHours[2], &f.txtStatus},
+       {kNew, kAssigned, kPostponed},
+       17},
+      {States({kInvestigated, kResolved, kFailed, kVerified, kClosed}),
+       {&f.txtHours[3], &f.txtInvDate},
+       {kInvestigated},
+       0},
+      {States({kResolved, kFailed, kVerified, kClosed}),
+       {&f.txtHours[4], &f.txtResDate},
+       {kResolved},
+       0},
+      {States({kFailed, kVerified, kClosed}),
+       {&f.txtHours[5], &f.txtVerDate},
+       {kVerified, kFailed},
+       0},
+      {States({kClosed}), {&f.txtCloser, &f.txtCloseDate}, {kClosed}, 19},
+  }};
+  // A stored state that is none of the eight is repaired here: every state is
+  // offered, but only the rows of the first step open, since how far the
+  // report went is unknown (a later Modify opens the rest).
+  const PrStatus status = ProblemRecord.Status;
+  const bool known = status >= kNew && status <= kClosed;
+  ClearList(f.lstStatus);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const bool reached = known ? (levels[i].reachedBy & (1u << status)) != 0 : i == 0;
+    if (known && !reached) break;
+    for (const PrStatus state : levels[i].states) f.lstStatus.AddItem(StatusName(state));
+    if (!reached) continue;
+    Open(levels[i].opens);
+    if (levels[i].height != 0) SetHeight(levels[i].height);
+  }
+}
+
 // The common order, for every command but Originate, Postpone and Modify.
 void RunWorkStep(const Command& c) {
   if (!HasPrivilege(c)) return;
@@ -224,8 +442,7 @@ void RunWorkStep(const Command& c) {
   const PrRecord read = ProblemRecord;
   if (!LockAndReadTexts()) return RefreshProblemList();
   if (!StillAsRead(c, read)) return;
-  c.setUp();
-  EnterEditMode();
+  SetUpEdit(c);
 }
 
 // Postpone takes the lock first, and shows the list again before it refuses.
@@ -243,8 +460,7 @@ void RunPostpone(const Command& c) {
     RefreshProblemList();
     return TellOtherState(c);
   }
-  c.setUp();
-  EnterEditMode();
+  SetUpEdit(c);
 }
 
 // Modify takes the lock first and works in every state.
@@ -257,176 +473,18 @@ void RunModify(const Command& c) {
     ReleaseReportLock();
     return RefreshProblemList();
   }
-  c.setUp();
-  EnterEditMode();
-  frmProbRpt.txtTitle.SetFocus();
+  SetUpEdit(c);
 }
 
-// The windows of an edit.
-
-void Open(std::initializer_list<ui::Control*> fields) {
-  for (ui::Control* field : fields) field->enabled = true;
-}
-
-void Hide(std::initializer_list<ui::Control*> fields) {
-  for (ui::Control* field : fields) field->visible = false;
-}
-
-// The text window shows a text under its caption; only the command that
-// works on it may change it.
-void ShowText(const char* caption, const std::string& text, bool editable) {
-  frmEditWin.caption = caption;
-  frmEditWin.txtInfo.SetText(text);
-  ShownTextSnapshot = frmEditWin.txtInfo.Text();
-  frmEditWin.txtInfo.enabled = editable;
-}
-
-// A step's own text, or its template while the text is still empty.
-std::string TextOrTemplate(const std::string& text, const char* templateName) {
-  return text.empty() ? ReadTemplate(templateName) : text;
-}
-
-void SetHeight(int height) {
-  frmProbRpt.height = height;
-  TileTextWindow();
-}
-
-bool Blank(const ui::Control& field) {
-  return text::TrimRight(field.Text()).empty();
-}
-
-void SetUpAssign() {
-  ProbRptForm& f = frmProbRpt;
-  ShowText(kDescriptionCaption, ReportTexts.Description, false);
-  SetHeight(17);
-  Open({&f.chkNotify, &f.txtPriority, &f.txtInvestigator, &f.txtResolver, &f.txtVerifier,
-        &f.txtHours[0], &f.txtHours[1], &f.txtHours[2], &f.txtLast});
-  Hide({&f.txtHours[3], &f.txtHours[4], &f.txtHours[5], &f.txtInvDate, &f.txtResDate,
-        &f.txtVerDate});
-  f.txtStatus.SetText("Assigned");
-  if (WorkflowOptions.WhenToClose != kCloseWhenResolved && Blank(f.txtVerifier)) {
-    f.txtVerifier.SetText(ProblemRecord.Originator);
-  }
-  f.txtInvestigator.SetFocus();
-}
-
-void SetUpPostpone() {
-  ShowText(kDescriptionCaption, ReportTexts.Description, false);
-  SetHeight(17);
-  frmProbRpt.txtStatus.SetText("Postponed");
-}
-
-void SetUpInvestigate() {
-  ProbRptForm& f = frmProbRpt;
-  SetHeight(17);
-  ShowText(kInvestigationCaption, TextOrTemplate(ReportTexts.Investigation, "INV.TEM"), true);
-  Open({&f.txtHours[3], &f.txtHours[1], &f.txtHours[2], &f.txtLast});
-  Hide({&f.txtHours[4], &f.txtHours[5], &f.txtResDate, &f.txtVerDate});
-  f.txtInvDate.SetText(TodayText());
-  f.txtStatus.SetText("Investigated");
-  if (Blank(f.txtInvestigator)) f.txtInvestigator.SetText(CurrentUser);
-  f.txtHours[3].SetFocus();
-}
-
-void SetUpResolve() {
-  ProbRptForm& f = frmProbRpt;
-  ShowText(kResolutionCaption, TextOrTemplate(ReportTexts.Resolution, "RES.TEM"), true);
-  SetHeight(17);
-  Open({&f.txtHours[4], &f.txtHours[2], &f.txtLast});
-  Hide({&f.txtHours[5], &f.txtVerDate});
-  f.txtResDate.SetText(TodayText());
-  f.txtStatus.SetText("Resolved");
-  if (Blank(f.txtResolver)) f.txtResolver.SetText(CurrentUser);
-  f.txtHours[4].SetFocus();
-}
-
-void SetUpVerifyOrFail() {
-  ProbRptForm& f = frmProbRpt;
-  ShowText(kVerificationCaption, TextOrTemplate(ReportTexts.Verification, "VER.TEM"), true);
-  SetHeight(17);
-  Open({&f.txtHours[5], &f.txtLast});
-  f.txtVerDate.SetText(TodayText());
-  f.txtStatus.SetText(CurrentAction == Action::Fail ? "Failed" : "Verified");
-  if (Blank(f.txtVerifier)) f.txtVerifier.SetText(CurrentUser);
-  f.txtHours[5].SetFocus();
-}
-
-void SetUpClose() {
-  ProbRptForm& f = frmProbRpt;
-  ShowText(kDescriptionCaption, ReportTexts.Description, false);
-  SetHeight(19);
-  Open({&f.txtCloser});
-  f.txtCloseDate.SetText(TodayText());
-  f.txtCloser.SetText(CurrentUser);
-  f.txtStatus.SetText("Closed");
-  f.txtCloser.SetFocus();
-}
-
-// Modify opens the rows of every step the report has reached, and offers the
-// states up to the furthest it has reached.
-struct ModifyLevel {
-  StateSet reachedBy;
-  std::initializer_list<const char*> states;  // appended to the status list
-  int height;                                 // 0: as before
-};
-
-void SetUpModify() {
-  ProbRptForm& f = frmProbRpt;
-  Open({&f.txtTitle, &f.txtOriginator, &f.txtOrigDate, &f.txtProbType, &f.txtPriority, &f.txtDetect,
-        &f.chkNotify, &f.chkAttachment, &f.txtLast});
-  SetHeight(11);
-  const std::array<std::initializer_list<ui::Control*>, 5> opens = {{
-      {&f.txtInvestigator, &f.txtResolver, &f.txtVerifier, &f.txtHours[0], &f.txtHours[1],
-       &f.txtHours[2], &f.txtStatus},
-      {&f.txtHours[3], &f.txtInvDate},
-      {&f.txtHours[4], &f.txtResDate},
-      {&f.txtHours[5], &f.txtVerDate},
-      {&f.txtCloser, &f.txtCloseDate},
-  }};
-  const std::array<ModifyLevel, 5> levels = {{
-      {kAnyState & ~States({kNew}), {"New", "Assigned", "Postponed"}, 17},
-      {States({kInvestigated, kResolved, kFailed, kVerified, kClosed}), {"Investigated"}, 0},
-      {States({kResolved, kFailed, kVerified, kClosed}), {"Resolved"}, 0},
-      {States({kFailed, kVerified, kClosed}), {"Verified", "Failed"}, 0},
-      {States({kClosed}), {"Closed"}, 19},
-  }};
-  // A stored state that is none of the eight is repaired here: every state is
-  // offered, but only the rows of the first step open, since how far the
-  // report went is unknown (a later Modify opens the rest).
-  const PrStatus status = ProblemRecord.Status;
-  const bool known = status >= kNew && status <= kClosed;
-  ClearList(f.lstStatus);
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const bool reached = known ? (levels[i].reachedBy & (1u << status)) != 0 : i == 0;
-    if (known && !reached) break;
-    for (const char* state : levels[i].states) f.lstStatus.AddItem(state);
-    if (!reached) continue;
-    Open(opens[i]);
-    if (levels[i].height != 0) SetHeight(levels[i].height);
-  }
-  ShowText(kDescriptionCaption, ReportTexts.Description, true);
-  TileTextWindow();
-}
-
-void BeginOriginate() {
-  ProbRptForm& f = frmProbRpt;
-  const Command& c = CommandOf(Action::Originate);
+// Originate starts from an empty form of the current project.
+void RunOriginate(const Command& c) {
   if (!HasPrivilege(c)) return;
-  CurrentAction = Action::Originate;
-  SetHeight(11);
-  frmEditWin.caption = kDescriptionCaption;
+  CurrentAction = c.action;
   ClearReportForm();
   ProblemRecord = PrRecord{};
   f.txtNumber.SetText("TBD");
-  f.txtStatus.SetText("New");
-  f.txtOriginator.SetText(CurrentUser);
-  f.txtOrigDate.SetText(TodayText());
   f.txtProject.SetText(CurrentProject);
-  EnterEditMode();
-  Open({&f.txtTitle, &f.txtOriginator, &f.txtProbType, &f.txtPriority, &f.txtDetect, &f.chkNotify,
-        &f.chkAttachment, &frmEditWin.txtInfo, &f.txtLast});
-  ShowText(kDescriptionCaption, ReadTemplate("DES.TEM"), true);
-  f.txtTitle.SetFocus();
+  SetUpEdit(c);
 }
 
 }  // namespace
@@ -436,7 +494,7 @@ void StartCommand(Action action) {
   if (!WritesAllowed()) return;
   switch (action) {
     case Action::Originate:
-      return BeginOriginate();
+      return RunOriginate(c);
     case Action::Postpone:
       return RunPostpone(c);
     case Action::Modify:
@@ -446,46 +504,30 @@ void StartCommand(Action action) {
   }
 }
 
-void BeginAssign() {
-  StartCommand(Action::Assign);
-}
-void BeginPostpone() {
-  StartCommand(Action::Postpone);
-}
-void BeginInvestigate() {
-  StartCommand(Action::Investigate);
-}
-void BeginResolve() {
-  StartCommand(Action::Resolve);
-}
-void BeginVerifyOrFail(const std::string& statusName) {
-  StartCommand(statusName == "Failed" ? Action::Fail : Action::Verify);
-}
-void BeginClose() {
-  StartCommand(Action::Close);
-}
-void BeginModify() {
-  StartCommand(Action::Modify);
+bool CommandOffered(Action action, bool haveReport, PrStatus status) {
+  const Command& c = CommandOf(action);
+  if (action == Action::Originate) return true;
+  // Modify in any state, a damaged one too: Modify repairs it.
+  if (action == Action::Modify) return haveReport;
+  // The menu offers work on a New report only while AllowWork is 1; the
+  // command itself accepts any value but 0.
+  return haveReport && StartsFrom(c, status, WorkflowOptions.AllowWork == 1);
 }
 
-void OfferCommands(bool haveReport, PrStatus status) {
-  for (const Command& c : kCommands) {
-    ui::MenuItem& item = c.item();
-    if (c.action == Action::Originate) {
-      item.enabled = true;
-    } else if (c.action == Action::Modify) {
-      item.enabled = haveReport;  // in any state, a damaged one too: Modify repairs it
-    } else {
-      // The menu offers work on a New report only while AllowWork is 1; the
-      // command itself accepts any value but 0.
-      item.enabled = haveReport && StartsFrom(c, status, WorkflowOptions.AllowWork == 1);
-    }
-  }
+bool CommandOffersText(Action action, ReportText text) {
+  const Command* c = FindCommand(action);
+  return c == nullptr || text <= c->texts.lastOffered;
 }
 
-void WireCommands() {
+bool CommandChangesText(Action action, ReportText text) {
+  const Command* c = FindCommand(action);
+  if (c == nullptr) return true;  // viewing: read-only by the view itself
+  return c->texts.edits == Edits::EveryText ||
+         (c->texts.edits == Edits::ShownText && c->texts.shown == text);
+}
+
+void ShowFieldsCommandsHide() {
   for (const Command& c : kCommands) {
-    const Action action = c.action;
-    c.item().onClick = [action] { StartCommand(action); };
+    for (Field field : c.hides) field().visible = true;
   }
 }

@@ -11,17 +11,17 @@
 // the report and its own set-up of the windows.
 void StartCommand(Action action);
 
-void BeginAssign();
-void BeginPostpone();
-void BeginInvestigate();
-void BeginResolve();
-// statusName is "Verified" or "Failed".
-void BeginVerifyOrFail(const std::string& statusName);
-void BeginClose();
-void BeginModify();
+// Whether the EditPR menu offers a command for the current report in a state
+// (Originate always; none but Originate without a current report).
+bool CommandOffered(Action action, bool haveReport, PrStatus status);
 
-// Enables the commands of the EditPR menu that a report in this state may
-// start (New always; none but New without a current report).
-void OfferCommands(bool haveReport, PrStatus status);
-// Makes each command's menu item start it.
-void WireCommands();
+// The four texts of a report, in their order.
+enum class ReportText { Description, Investigation, Resolution, Verification };
+// Whether the Window menu offers a text during a command (a later step's text
+// is not written yet), and whether the command may change it. Viewing offers
+// every text.
+bool CommandOffersText(Action action, ReportText text);
+bool CommandChangesText(Action action, ReportText text);
+
+// Shows again the fields that commands hide, for the next edit or view.
+void ShowFieldsCommandsHide();
