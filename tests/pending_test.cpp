@@ -82,7 +82,8 @@ class PendingTest : public ProgramTest {
     ProblemRecord = NewReport("two");
     ReportTexts = {description, "", "", ""};
     script.ExpectBox(MissingLine(2), ui::Answer::Ok, "Error");
-    EXPECT_FALSE(WriteReport());
+    RecordToForm();  // saved from the form, as Save does
+    EXPECT_FALSE(FormToRecord());
     std::filesystem::remove(log);
     std::filesystem::rename(log + ".kept", log);
   }

@@ -33,12 +33,11 @@ LAYERS = {
 
 # (module, window): a module of a lower layer that fills a window by design.
 REACHES = {
-    ("records/fxwl.cpp", "screens/pr.h"): "the form transfer fills the data form",
-    ("records/fxwl.cpp", "screens/editwin.h"): "the checks of a save show a missing text",
-    ("records/fxwl.cpp", "screens/poplist.h"): "the pick list opens for a form field",
+    ("records/fxwl_form.cpp", "screens/pr.h"): "the form transfer fills the data form",
+    ("records/fxwl_form.cpp", "screens/editwin.h"): "the checks of a save show a missing text",
+    ("records/fxwl_form.cpp", "screens/poplist.h"): "the pick list opens for a form field",
     ("records/fxwl2.cpp", "screens/pr.h"): "an edit clears the data form and places it",
     ("records/fxwl2.cpp", "screens/editwin.h"): "an edit places the text window",
-    ("workflow/editpr.cpp", "shell/mainmenu.h"): "the command table names each command's menu item",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
