@@ -510,7 +510,7 @@ class FailingCallTest : public SaveFaultTest, public testing::WithParamInterface
 TEST_P(FailingCallTest, NothingHalfDoneIsEverSeenAndEachSaveEndsWithOneLine) {
   const FaultCase& c = GetParam();
   const std::set<int> strays = c.stray ? std::set<int>{kReports + 1} : std::set<int>{};
-  int runs = 0, failed = 0, cancelledStood = 0;
+  int runs = 0, fired = 0, failed = 0, cancelledStood = 0;
   for (int n = 1; n < 400; ++n) {
     char fault[64];
     std::snprintf(fault, sizeof fault, c.fault, n);
@@ -531,6 +531,7 @@ TEST_P(FailingCallTest, NothingHalfDoneIsEverSeenAndEachSaveEndsWithOneLine) {
       ASSERT_FALSE(first.empty()) << saver.Transcript();
       ++runs;
       exhausted = first.find(" fired=0") != std::string::npos;
+      if (!exhausted) ++fired;
       if (first.starts_with("first=ok")) {
         // A save that says it succeeded is complete by itself.
         EXPECT_EQ(saver.Wait(), 0) << saver.Transcript();
@@ -541,6 +542,7 @@ TEST_P(FailingCallTest, NothingHalfDoneIsEverSeenAndEachSaveEndsWithOneLine) {
         break;
       }
       ++failed;
+      EXPECT_FALSE(exhausted) << "a save failed with no fault injected: " << saver.Transcript();
       ASSERT_FALSE(saver.Told().empty()) << saver.Transcript();
       EXPECT_NE(saver.Told().front().find("\\r\\n\\r\\n"), std::string::npos)
           << "no cause: " << saver.Transcript();
@@ -582,10 +584,12 @@ TEST_P(FailingCallTest, NothingHalfDoneIsEverSeenAndEachSaveEndsWithOneLine) {
     }
     if (exhausted) break;  // the save makes fewer calls of that family
   }
-  std::cout << runs << " saves with one failing call, " << failed << " of them failed; "
-            << cancelledStood << " cancelled ones stood (committed before the failure)\n";
+  std::cout << runs << " saves with one failing call, the shim failed a call in " << fired
+            << ", " << failed << " of them failed; " << cancelledStood
+            << " cancelled ones stood (committed before the failure)\n";
   // A shim that injects nothing would leave every save whole and prove
-  // nothing: each case must have made saves fail.
+  // nothing: each case must have injected faults and made saves fail.
+  EXPECT_GT(fired, 0) << "the shim failed no call of " << c.fault;
   EXPECT_GT(failed, 0) << "no call of " << c.fault << " failed in any save";
 }
 
