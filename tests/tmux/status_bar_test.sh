@@ -2,7 +2,8 @@
 # The status bar of the real binary: every long operation names itself on the
 # second-to-last row while it runs. The program's whole output is recorded
 # (script(1) between tmux and the program) over the start, a Modify with its
-# Save, a Modify with its Cancel, Setup > Templates with Ok, and the print of
+# Save, a Modify with its Cancel, Select with Ok, Setup > Templates with Ok,
+# and the print of
 # a viewed report to a file; each status text must be among the recorded
 # bytes, however briefly it stood on the screen. Set FIXWELL_CAPTURES to keep
 # the record.
@@ -41,6 +42,13 @@ send_keys M-c
 wait_for "DEMO: Problem List"
 wait_for_re "^│0001 "
 
+# Select > Ok searches and sorts again.
+send_keys M-s
+wait_for "Select and Sort"
+send_keys M-o
+wait_gone "Select and Sort"
+wait_for_re "^│0001 "
+
 send_keys M-t
 wait_for "Templates"
 send_keys t
@@ -71,7 +79,8 @@ wait_for "RESTORED status=0"
 
 missing=()
 for text in "Loading" "Refreshing local database" "Verifying data" "Saving data" \
-  "Updating problem list" "Reading template files" "Saving template setup" "Printing..."; do
+  "Updating problem list" "Searching and sorting" "Reading template files" \
+  "Saving template setup" "Printing..."; do
   grep -qaF -- "$text" "$record" || missing+=("$text")
 done
 [ "${#missing[@]}" -eq 0 ] || fail "the status bar never showed: $(printf '"%s" ' "${missing[@]}")"
