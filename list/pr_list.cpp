@@ -586,10 +586,10 @@ std::string FormatListLine() {
   line += status.empty() ? " " : status.substr(0, 1);
   line += " " + std::to_string(r.Priority) + " ";
   // A number of more than four digits takes its extra characters from the
-  // title, so the date keeps its place.
+  // title, so the date keeps its place. The title is cut and padded by cells:
+  // a wide character takes two, and the line is 78 cells.
   const int extra = static_cast<int>(number.size()) - 4;
-  line += text::PadRight(text::Left(r.Title, kTitleWidth - std::max(extra, 0)),
-                         kTitleWidth - std::max(extra, 0));
+  line += text::PadToCells(r.Title, kTitleWidth - std::max(extra, 0));
   line += r.Attachment != 0 ? " A" : "  ";
   line += r.Notify != 0 ? "N " : "  ";
   line += text::PadRight(DateText(r.TranDate), 9);

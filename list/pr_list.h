@@ -58,7 +58,7 @@ void PreviousSelected();
 // Steps to a position, kept between 0 and SelectedCount + 1.
 void MoveToPosition(ListPosition& target);
 // The list line of ProblemRecord: number, status letter, priority, title,
-// attachment and notify flags and the last transaction's date; 78 characters.
+// attachment and notify flags and the last transaction's date; 78 cells.
 std::string FormatListLine();
 // Fills the 22 lines from position top (0 or less: "Start Of List" first) and
 // makes target current, kept among the lines shown; both are written back as

@@ -12,17 +12,25 @@ namespace ui {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 
-// One character cell of the 80x25 screen. Colours are PC colours 0-15.
+// One character cell of the 80x25 screen. Colours are PC colours 0-15. A
+// wide character stands in two cells: its own, then a continuation cell
+// (kContinuation) that shows nothing of its own. Combining marks are drawn
+// with the character of their cell; a cell keeps the first two.
+inline constexpr char32_t kContinuation = 0;
 struct Cell {
   char32_t ch = U' ';
   std::uint8_t fore = 7;
   std::uint8_t back = 0;
   bool reverse = false;
-  bool underline = false;  // the access letter of a caption
+  bool underline = false;           // the access letter of a caption
+  std::array<char32_t, 2> marks{};  // 0 where none
   bool operator==(const Cell&) const = default;
 };
 
 using Screen = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
+// The text a cell shows, UTF-8: its character and marks, empty for a
+// continuation cell.
+std::string CellText(const Cell& cell);
 
 // Where the terminal's cursor stands: the caret of the focused text field.
 struct Caret {

@@ -280,6 +280,14 @@ void Refresh() {
   System().Refresh();
 }
 
+void SetHelpKey(std::function<void()> showHelp) {
+  System().help = std::move(showHelp);
+}
+
+void AtNextKey(std::function<void()> action) {
+  System().nextKey = std::move(action);
+}
+
 void Beep() {
   System().Beep();
 }
@@ -309,7 +317,7 @@ std::vector<std::string> LinesOf(const Screen& screen) {
   std::vector<std::string> lines;
   for (const auto& row : screen) {
     std::string line;
-    for (const Cell& cell : row) line += text::Encode(cell.ch);
+    for (const Cell& cell : row) line += CellText(cell);
     lines.push_back(std::move(line));
   }
   return lines;

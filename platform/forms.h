@@ -22,7 +22,9 @@
 // next field. Keys taken by the menu bar (F10, Alt+letter of a title, keys while
 // a menu is open) reach no control. A bracketed paste is one edit, its
 // characters offered to the key press handlers first, followed by one key up
-// with code 0.
+// with code 0. A one-line text field reached by Tab, Shift+Tab or the access
+// key of its label has its whole text selected, so that typing replaces it;
+// a click places the caret instead.
 //
 // Mouse: a press focuses the control under it; a press and release on the same
 // control is a click; a second click on the same cell within 400 ms is a double
@@ -251,6 +253,9 @@ struct MenuItem {
   bool checked = false;
   bool separator = false;
   std::function<void()> onClick;  // for a title: runs when its menu opens
+  // When set, the shortcut's key runs this in place of the click: a key that
+  // is easily pressed by mistake may ask first what the click does at once.
+  std::function<void()> onShortcut;
   std::vector<MenuItem*> items;
 };
 
@@ -291,6 +296,9 @@ struct Form {
   std::function<void(int keyCode, int shiftState)> onKeyUp;
   bool keyPreview = false;
   bool noActivate = false;  // shown without taking the focus (the status bar)
+  // Shown and hidden as message boxes are: taking the focus and giving it
+  // back raises no LostFocus or GotFocus (a window that changes nothing).
+  bool quiet = false;
 
   // Look-ups by name, for scripts and tests; the program uses the members.
   Control& operator[](std::string_view controlName);            // throws when unknown
@@ -376,6 +384,14 @@ Answer MsgBox(std::string_view text, Buttons buttons = Buttons::Ok, std::string_
 std::optional<std::string> InputBox(std::string_view prompt, std::string_view title = "",
                                     std::string_view initial = "", bool masked = false);
 
+// F1 in any window but a message box or the input box runs this: the
+// program shows its help for the window in use. A menu that is open closes
+// first; F1 while the help runs does nothing more.
+void SetHelpKey(std::function<void()> showHelp);
+// Runs once at the next key or paste, before it is handled: a message that
+// stands until the user goes on. A later call replaces an earlier one.
+void AtNextKey(std::function<void()> action);
+
 void Beep();
 void SetBusy(bool busy);  // the hourglass pointer
 bool Busy();
@@ -391,9 +407,9 @@ std::string ScreenText();  // ScreenLines joined by "\n"
 // Every window of the program that exists now, in the order they were made.
 std::vector<Form*> AllForms();
 
-// Forgets every shown form, the main window, the focus, an open menu and the
-// clipboard, so each test starts from a clean window system. The driver stays
-// attached.
+// Forgets every shown form, the main window, the focus, an open menu, the
+// clipboard, the help key and what waits for the next key, so each test
+// starts from a clean window system. The driver stays attached.
 void ResetForTest();
 
 }  // namespace ui

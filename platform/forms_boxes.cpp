@@ -188,7 +188,7 @@ Answer MsgBox(std::string_view message, Buttons buttons, std::string_view title)
   if (static_cast<int>(rows.size()) > kMaxTextRows) rows.resize(kMaxTextRows);
   const std::vector<ButtonDesign> designs = ButtonsOf(buttons);
   int textWidth = 0;
-  for (const auto& row : rows) textWidth = std::max(textWidth, static_cast<int>(row.size()));
+  for (const auto& row : rows) textWidth = std::max(textWidth, text::CellCount(row));
   const int clientWidth =
       std::max({textWidth + 4, ButtonsWidth(designs) + 4, text::Length(title) + 4, 24});
   const int count = static_cast<int>(rows.size());
@@ -197,7 +197,7 @@ Answer MsgBox(std::string_view message, Buttons buttons, std::string_view title)
   box.text.assign(message);
   Centre(box, count + 5, clientWidth + 2);
   for (int i = 0; i < count; ++i) {
-    const int length = static_cast<int>(rows[i].size());
+    const int length = text::CellCount(rows[i]);
     box.Add({"lblText", Kind::Label, 1 + i, (clientWidth - length) / 2, 1, std::max(1, length),
              100 + i, Literal(rows[i]).c_str(), i});
   }

@@ -1,10 +1,13 @@
 // Text fields: the caret and the selection, typing and deleting, the
-// clipboard keys, and the scrolling of multi-line fields. Positions count
-// characters; in a multi-line text CR LF counts as two characters and the
-// caret never stands between them. Edits replace the bytes of the selection
-// only, so text the field did not touch keeps its bytes. Keys read the text
-// only around the caret, through the field's display rows (forms_rows.cpp),
-// so a long text is never decoded whole for a key.
+// clipboard keys, and the scrolling of fields. Positions count characters;
+// in a multi-line text CR LF counts as two characters and the caret never
+// stands between them, nor between a character and its combining marks. The
+// caret is placed, and a field scrolled, by cells (forms_rows.cpp): a wide
+// character takes two. What comes in is composed to NFC. Edits replace the
+// bytes of the selection only, so text the field did not touch keeps its
+// bytes. Keys read the text only around the caret, through the field's
+// display rows (forms_rows.cpp), so a long text is never decoded whole for a
+// key.
 #include <algorithm>
 
 #include "platform/forms_system.h"
@@ -66,6 +69,13 @@ class Chars {
     const auto byte = static_cast<unsigned char>(s_[b]);
     return byte < 0x80 ? byte : U'\uFFFD';
   }
+  // A combining mark, which goes with the character before it.
+  bool Mark(int pos) {
+    const std::size_t b = Byte(pos);
+    if (b >= s_.size() || static_cast<unsigned char>(s_[b]) < 0x80) return false;
+    std::size_t bytes = 0;
+    return text::IsMark(text::CharAt(s_, b, bytes));
+  }
 
  private:
   std::size_t CharBytes(std::size_t b) const {
@@ -84,13 +94,19 @@ bool BreakAt(Chars& chars, int pos) {
 
 int StepLeft(Chars& chars, int pos) {
   if (pos <= 0) return 0;
-  return BreakAt(chars, pos - 2) ? pos - 2 : pos - 1;
+  if (BreakAt(chars, pos - 2)) return pos - 2;
+  while (--pos > 0 && chars.Mark(pos)) {
+  }
+  return pos;
 }
 
 int StepRight(Chars& chars, int pos) {
   const int n = chars.size();
   if (pos >= n) return n;
-  return BreakAt(chars, pos) ? pos + 2 : pos + 1;
+  if (BreakAt(chars, pos)) return pos + 2;
+  while (++pos < n && chars.Mark(pos)) {
+  }
+  return pos;
 }
 
 bool Blank(char32_t c) {
@@ -110,15 +126,15 @@ int WordRight(Chars& chars, int pos) {
   return pos;
 }
 
-// The caret moved by rows display rows in a multi-line field, keeping its column.
+// The caret moved by rows display rows in a multi-line field, keeping its
+// cell column.
 int RowMove(const Control& c, int caret, int rows) {
   const TextLayout& layout = LayoutOf(c);
   const std::vector<TextRow>& lines = layout.rows;
   const int row = RowIndexOf(layout, caret);
-  const int column = caret - lines[row].start;
   const int target = std::clamp(row + rows, 0, static_cast<int>(lines.size()) - 1);
   if (target == row) return rows < 0 ? (row == 0 ? lines[0].start : caret) : caret;
-  return lines[target].start + std::min(column, lines[target].length);
+  return PositionAtCell(c, target, CellColumnOf(c, caret));
 }
 
 void Erase(Control& c, int from, int to) {
@@ -209,14 +225,26 @@ void EnsureCaretVisible(Control& c, bool fitEnd) {
   int& scroll = Access::Scroll(c);
   if (!c.multiLine) {
     const int width = std::max(1, c.width);
-    if (fitEnd && caret == Length(c) && caret <= width) {
+    const std::u32string shown = ShownRow(c, 0);
+    const std::u32string_view chars(shown);
+    const int n = static_cast<int>(chars.size());
+    const int at = std::clamp(caret, 0, n);
+    if (fitEnd && at == n && text::CellCount(chars) <= width) {
       scroll = 0;
       return;
     }
-    if (caret < scroll) scroll = caret;
-    if (caret >= scroll + width) scroll = caret - width + 1;
-    scroll = std::clamp(scroll, 0, std::max(0, Length(c) - width + 1));
-    scroll = std::min(scroll, caret);
+    // The characters shown before the caret leave its own cell in view.
+    scroll = std::clamp(scroll, 0, at);
+    for (int used = text::CellCount(chars.substr(scroll, at - scroll));
+         used > width - 1 && scroll < at; ++scroll) {
+      used -= text::CellWidth(chars[scroll]);
+    }
+    // Never further than shows the end with one cell after it.
+    int last = n;
+    for (int used = 0; last > 0 && used + text::CellWidth(chars[last - 1]) <= width - 1; --last) {
+      used += text::CellWidth(chars[last - 1]);
+    }
+    scroll = std::min(scroll, last);
     return;
   }
   const TextLayout& layout = LayoutOf(c);
@@ -242,8 +270,30 @@ void DropPadding(Control& c, int wanted) {
   }
 }
 
+namespace {
+
+// What comes in composed to NFC. A mark the user adds after a character
+// joins it where the two have a composed form ("e" then U+0301 gives "é"):
+// that character then becomes part of the edit.
+std::string Composed(Control& c, std::string_view utf8, bool byUser) {
+  std::string insert = text::ComposeNfc(utf8);
+  std::size_t bytes = 0;
+  if (!byUser || insert.empty() || c.SelStart() == 0 ||
+      !text::IsMark(text::CharAt(insert, 0, bytes)))
+    return insert;
+  const std::size_t from = ByteOffsetOf(c, c.SelStart() - 1);
+  const std::string before = c.Text().substr(from, ByteOffsetOf(c, c.SelStart()) - from);
+  std::string joined = text::ComposeNfc(before + insert);
+  if (text::Length(joined) >= text::Length(before) + text::Length(insert)) return insert;
+  --Access::SelStart(c);
+  ++Access::SelLength(c);
+  return joined;
+}
+
+}  // namespace
+
 void TextInsert(Control& c, std::string_view utf8, bool byUser) {
-  std::string insert(utf8);
+  std::string insert = Composed(c, utf8, byUser);
   if (byUser && c.maxLength > 0) {
     // A field shown blank-padded to its length makes room from its padding:
     // the blanks at its end beyond the caret give way to what is typed.
@@ -312,15 +362,7 @@ void TextKey(Control& c, int code, int shiftState, char32_t ch) {
 }
 
 void TextPress(Control& c, int row, int col, bool extend) {
-  int pos = 0;
-  if (!c.multiLine) {
-    pos = Access::Scroll(c) + std::max(0, col);
-  } else {
-    const std::vector<TextRow>& lines = LayoutOf(c).rows;
-    const int line = std::clamp(Access::Scroll(c) + row, 0, static_cast<int>(lines.size()) - 1);
-    pos = lines[line].start + std::clamp(col, 0, lines[line].length);
-  }
-  MoveCaret(c, pos, extend);
+  MoveCaret(c, PositionAtCell(c, c.multiLine ? Access::Scroll(c) + row : 0, col), extend);
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // Where forms and controls stand on the screen, captions with their access
-// letters, and the wrapping of texts into display rows. Shared by drawing,
-// input and the script driver, so that all three agree on every cell.
+// letters, and the wrapping of texts into display rows of cells. Shared by
+// drawing, input and the script driver, so that all three agree on every cell.
 #include <algorithm>
 
 #include "platform/forms_system.h"
@@ -55,12 +55,18 @@ std::vector<Line> WrapText(std::u32string_view chars, int width) {
     }
     int start = lineStart;
     do {
-      if (end - start <= width) {
+      // The characters from start that fit in the width's cells, at least one.
+      int fit = start;
+      for (int cells = 0; fit < end; ++fit) {
+        cells += text::CellWidth(chars[fit]);
+        if (cells > width && fit > start) break;
+      }
+      if (fit >= end) {
         rows.push_back({start, end - start});
         break;
       }
-      int cut = start + width;
-      for (int j = start + width; j > start; --j) {
+      int cut = fit;
+      for (int j = fit; j > start; --j) {
         if (chars[j - 1] == U' ') {
           cut = j;
           break;

@@ -215,14 +215,24 @@ bool WindowSystem::MenuShortcut(const Event& e) {
     if (!title->visible || !title->enabled) continue;
     // A title without a menu is a command of its own: its key runs it.
     if (title->items.empty() && ShortcutMatches(title->shortcut, e)) {
-      if (title->onClick) title->onClick();
+      if (title->onShortcut) {
+        title->onShortcut();
+      } else if (title->onClick) {
+        title->onClick();
+      }
       return true;
     }
     for (MenuItem* item : title->items) {
       if (!Pickable(*item) || !ShortcutMatches(item->shortcut, e)) continue;
       // As when its menu opens, the title's click may change what it offers.
       if (title->onClick) title->onClick();
-      if (Pickable(*item) && title->visible && title->enabled) PickItem(*item);
+      if (!Pickable(*item) || !title->visible || !title->enabled) return true;
+      if (item->onShortcut) {
+        CloseMenu();
+        item->onShortcut();
+      } else {
+        PickItem(*item);
+      }
       return true;
     }
   }

@@ -3,7 +3,8 @@
 // text is set; an edit then wraps again only the lines it touched and moves
 // the rows after them, and positions find their byte offset through their
 // row, so that a key costs the same in a long text as in a short one. The
-// rows are those WrapText makes from the decoded text.
+// rows are those WrapText makes from the decoded text: at most the field's
+// width in cells each.
 #include <algorithm>
 
 #include "platform/forms_system.h"
@@ -15,16 +16,10 @@ using detail::Access;
 
 namespace {
 
-// The byte length of the character at byte i: 1 for ASCII and for a byte that
-// is not UTF-8, as text::Decode counts them.
-std::size_t CharBytes(std::string_view s, std::size_t i) {
-  return static_cast<unsigned char>(s[i]) < 0x80 ? 1 : text::ByteOffset(s.substr(i), 1);
-}
-
 // Appends the rows of the lines from character p (byte b), which starts a
 // line, up to the line that starts at character stop, or to the text's end
 // when stop is below 0. Inside a line a row ends after the last blank that
-// fits, or is cut at the width.
+// fits, or is cut at the width in cells; a row holds at least one character.
 void WrapLines(std::string_view s, std::size_t b, int p, int width, int stop,
                std::vector<TextRow>& rows) {
   for (;;) {
@@ -33,6 +28,7 @@ void WrapLines(std::string_view s, std::size_t b, int p, int width, int stop,
     std::size_t blankEndByte = 0;
     std::size_t i = b;
     int q = p;
+    int cells = 0;  // of the row up to character q
     for (;;) {
       const bool atEnd = i >= s.size();
       const bool crLf = !atEnd && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n';
@@ -44,7 +40,10 @@ void WrapLines(std::string_view s, std::size_t b, int p, int width, int stop,
         p = q + (crLf ? 2 : 1);
         break;
       }
-      if (q - row.start == width) {
+      std::size_t bytes = 1;
+      const int cellWidth =
+          static_cast<unsigned char>(s[i]) < 0x80 ? 1 : text::CellWidth(text::CharAt(s, i, bytes));
+      if (cells + cellWidth > width && q > row.start) {
         // More of the line than fits: the row ends after its last blank.
         const int cut = blankEnd > row.start ? blankEnd : q;
         const std::size_t cutByte = blankEnd > row.start ? blankEndByte : i;
@@ -53,6 +52,7 @@ void WrapLines(std::string_view s, std::size_t b, int p, int width, int stop,
         row = TextRow{cut, 0, cutByte, false};
         q = cut;
         i = cutByte;
+        cells = 0;
         blankEnd = -1;
         continue;
       }
@@ -60,7 +60,8 @@ void WrapLines(std::string_view s, std::size_t b, int p, int width, int stop,
         blankEnd = q + 1;
         blankEndByte = i + 1;
       }
-      i += CharBytes(s, i);
+      i += bytes;
+      cells += cellWidth;
       ++q;
     }
     if (stop >= 0 && p >= stop) return;
@@ -141,6 +142,49 @@ void MendRows(const Control& c, int from, int removed, int inserted, std::size_t
   rows.insert(rows.begin() + first, mended.begin(), mended.end());
   layout->chars += moved;
   layout->bytes = s.size();
+}
+
+std::u32string ShownRow(const Control& c, int row) {
+  const std::string_view s = c.Text();
+  std::u32string chars;
+  if (!c.multiLine) {
+    chars = text::Decode(s);
+  } else {
+    const std::vector<TextRow>& rows = LayoutOf(c).rows;
+    const TextRow& line =
+        rows[static_cast<std::size_t>(std::clamp(row, 0, static_cast<int>(rows.size()) - 1))];
+    const std::string_view rest = s.substr(line.byte);
+    chars = text::Decode(rest.substr(0, text::ByteOffset(rest, line.length)));
+  }
+  if (c.password) chars.assign(chars.size(), U'*');
+  return chars;
+}
+
+int CellColumnOf(const Control& c, int pos) {
+  int row = 0, first = Access::Scroll(c);  // the row, and the position its cells count from
+  int rowStart = 0;                        // the position of the row's first character
+  if (c.multiLine) {
+    const TextLayout& layout = LayoutOf(c);
+    row = RowIndexOf(layout, pos);
+    first = rowStart = layout.rows[static_cast<std::size_t>(row)].start;
+  }
+  const std::u32string chars = ShownRow(c, row);
+  const int n = static_cast<int>(chars.size());
+  const int from = std::clamp(first - rowStart, 0, n), to = std::clamp(pos - rowStart, from, n);
+  return text::CellCount(std::u32string_view(chars).substr(from, to - from));
+}
+
+int PositionAtCell(const Control& c, int row, int col) {
+  col = std::max(0, col);
+  const std::u32string chars = ShownRow(c, row);
+  if (!c.multiLine) {
+    const int scroll = std::clamp(Access::Scroll(c), 0, static_cast<int>(chars.size()));
+    return scroll + text::CharAtCell(std::u32string_view(chars).substr(scroll), col);
+  }
+  const std::vector<TextRow>& rows = LayoutOf(c).rows;
+  const TextRow& line =
+      rows[static_cast<std::size_t>(std::clamp(row, 0, static_cast<int>(rows.size()) - 1))];
+  return line.start + std::min(text::CharAtCell(chars, col), line.length);
 }
 
 }  // namespace ui

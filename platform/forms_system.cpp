@@ -5,11 +5,13 @@
 // the old control, Activate of a newly active form and GotFocus of the new
 // control run in that order; a handler that moves the focus again wins, and a
 // later step is skipped when the focus is no longer where it was going.
-// Message boxes and the input box move the focus quietly, so the program's
-// LostFocus and GotFocus handlers never run because a box came and went.
+// Message boxes, the input box and quiet forms move the focus quietly, so the
+// program's LostFocus and GotFocus handlers never run because one came and
+// went.
 //
-// A key (HandleKey) goes, in this order, to: an open menu (it takes every
-// key); F10 and Alt+letter of a menu title; Alt+letter of a control's caption;
+// A key (HandleKey) goes, in this order, to: what waits for the next key;
+// F1 for the help; an open menu (it takes every key); F10 and Alt+letter of a
+// menu title; Alt+letter of a control's caption;
 // a menu shortcut; Tab, Enter for the default button, Esc for the cancel
 // button; otherwise the key press handlers and the focused control's own
 // processing. Key up then goes to the form (keyPreview) and to the control
@@ -81,6 +83,9 @@ void WindowSystem::Reset() {
   main = nullptr;
   clipboard.clear();
   busy = false;
+  help = nullptr;
+  helpShown = false;
+  nextKey = nullptr;
   menu = MenuState{};
   mouse = MouseState{};
 }
@@ -105,7 +110,7 @@ void WindowSystem::Show(Form& form, bool modalShow) {
     Access::ShownWidth(form) = form.width;
     if (form.onResize) form.onResize();
   }
-  const bool quiet = AsBox(&form) != nullptr;
+  const bool quiet = form.quiet || AsBox(&form) != nullptr;
   if (Shown(form) && (modalShow || !active || !TabStops(form).empty())) {
     Activate(form, fresh, quiet);
   }
@@ -117,7 +122,7 @@ void WindowSystem::Hide(Form& form) {
   Erase(stack, &form);
   if (mouse.form == &form) mouse.form = nullptr, mouse.control = nullptr, mouse.down = false;
   if (active != &form) return;
-  const bool quiet = AsBox(&form) != nullptr;
+  const bool quiet = form.quiet || AsBox(&form) != nullptr;
   Control* from = Access::Active(form);
   active = nullptr;
   if (!quiet && from && CanFocus(*from) && from->onLostFocus) from->onLostFocus();
@@ -257,7 +262,14 @@ void WindowSystem::TabMove(Form& form, bool back) {
       if (back && stop->tabIndex < current->tabIndex) next = stop;
     }
   }
-  if (next != current) Focus(form, next);
+  if (next != current) FocusByKey(form, next);
+}
+
+void WindowSystem::FocusByKey(Form& form, Control* to) {
+  Focus(form, to);
+  if (!to || Focused() != to || !IsTextKind(*to) || to->multiLine) return;
+  to->SetSelStart(0);
+  to->SetSelLength(TextLength(*to));
 }
 
 void WindowSystem::RunModal(Form& form) {
@@ -375,7 +387,7 @@ bool WindowSystem::FormAccessKey(Form& form, char32_t letter) {
       // A label names the control that follows it in the tab order.
       for (Control* stop : TabStops(form)) {
         if (stop->tabIndex > c.tabIndex) {
-          Focus(form, stop);
+          FocusByKey(form, stop);
           break;
         }
       }
@@ -403,7 +415,33 @@ bool IsMultiLineField(const Control* c) {
 
 }  // namespace
 
+void WindowSystem::RunNextKey() {
+  if (!nextKey) return;
+  const std::function<void()> action = std::move(nextKey);
+  nextKey = nullptr;
+  action();
+}
+
+bool WindowSystem::HelpKey(const Event& e) {
+  if (!help || e.code != key::F1 || (e.shift & (shift::Shift | shift::Ctrl | shift::Alt)) != 0) {
+    return false;
+  }
+  if (AsBox(KeyForm()) != nullptr) return false;
+  if (helpShown) return true;
+  CloseMenu();
+  helpShown = true;
+  struct Shown {
+    bool& flag;
+    ~Shown() { flag = false; }
+  } shown{helpShown};
+  const std::function<void()> show = help;  // the help may set another
+  show();
+  return true;
+}
+
 void WindowSystem::HandleKey(const Event& e) {
+  RunNextKey();
+  if (HelpKey(e)) return;
   if (MenuOpen()) {
     MenuKey(e);
     return;
@@ -462,6 +500,7 @@ void WindowSystem::HandleKey(const Event& e) {
 }
 
 void WindowSystem::HandlePaste(const Event& e) {
+  RunNextKey();
   if (MenuOpen()) return;
   Form* form = KeyForm();
   Control* target = Focused();

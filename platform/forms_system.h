@@ -15,6 +15,7 @@
 //      dropped, and then it is a visible title of the main window's bar.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,7 +89,7 @@ char32_t FoldCase(char32_t c);  // ASCII letters to small letters
 struct Line {
   int start = 0, length = 0;
 };
-// Splits a text into display rows of at most width characters: at CR LF (or a
+// Splits a text into display rows of at most width cells: at CR LF (or a
 // lone LF) and, inside a line, after the last blank that fits (a word longer
 // than the row is cut). Always at least one row.
 std::vector<Line> WrapText(std::u32string_view text, int width);
@@ -118,6 +119,13 @@ int RowIndexOf(const TextLayout& layout, int pos);
 // position (clamped to the end); both quick for a multi-line field.
 int TextLength(const Control& c);
 std::size_t ByteOffsetOf(const Control& c, int pos);
+// A field is drawn by cells (forms_rows.cpp). The characters of display row
+// row as drawn (a masked field shows "*" for each; a one-line field has the
+// one row 0); the cell column of position pos in its row, counted from the
+// first character shown; and the position at cell col of row row.
+std::u32string ShownRow(const Control& c, int row);
+int CellColumnOf(const Control& c, int pos);
+int PositionAtCell(const Control& c, int row, int col);
 // After characters [from, from + removed) were replaced by inserted ones
 // (bytes [fromByte, fromByte + removedBytes) by insertedBytes), mends the rows
 // of the lines the edit touched and moves the rows after them.
@@ -160,6 +168,10 @@ class WindowSystem {
   std::string clipboard;
   bool busy = false;
   int boxSerial = 0;  // counts the boxes shown, so a driver can tell a new box
+
+  std::function<void()> help;     // run by F1
+  bool helpShown = false;         // help runs: F1 does nothing more
+  std::function<void()> nextKey;  // run once at the next key or paste
 
   struct MenuState {
     MenuItem* title = nullptr;    // highlighted title: the bar has the keyboard
@@ -216,6 +228,11 @@ class WindowSystem {
   void HandleKey(const Event& e);
   void HandlePaste(const Event& e);
   bool FormAccessKey(Form& form, char32_t letter);
+  bool HelpKey(const Event& e);
+  void RunNextKey();
+  // Focuses a control from the keyboard (Tab, an access key): a one-line
+  // text field then has its whole text selected.
+  void FocusByKey(Form& form, Control* to);
   void Press(Control& button);  // a button pressed: focus stays where it is
   void Beep();
 

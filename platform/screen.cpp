@@ -11,7 +11,13 @@
 // bright white on blue (black on light grey when the list has no focus);
 // buttons black on green, bright white when focused, with yellow access
 // letters; focused check boxes and options bright white on blue; disabled
-// controls dark grey; shadows dark grey on black.
+// controls dark grey, but read-only content blue (see DisabledFore); shadows
+// dark grey on black.
+//
+// Text is laid out by cells: a wide character takes its cell and a
+// continuation cell after it, a combining mark goes into the cell of the
+// character before it, and a wide character that would stand half outside
+// its control, or half under another form, leaves a blank instead.
 #include <algorithm>
 #include <array>
 
@@ -38,6 +44,7 @@ constexpr Colors kQuietCurrent{color::Black, color::White};
 constexpr Colors kButton{color::Black, color::Green};
 constexpr Colors kShadow{color::Gray, color::Black};
 constexpr int kYellow = 14;
+constexpr int kReadOnly = color::Blue;
 
 constexpr char32_t kHorizontal = U'\u2500', kVertical = U'\u2502';
 constexpr char32_t kTopLeft = U'\u250C', kTopRight = U'\u2510';
@@ -65,21 +72,40 @@ char32_t Shown(char32_t c) {
   return c < U' ' || c == 0x7F ? U' ' : c;
 }
 
+// How a character of a text is drawn.
+struct Look {
+  Colors k;
+  bool reverse = false;
+  bool underline = false;
+};
+
 struct Painter {
   Screen& screen;
   std::array<std::array<const Form*, kScreenCols>, kScreenRows> owner{};
   Rect clip = kScreenRect;
   const Form* form = nullptr;
 
-  void Put(int row, int col, char32_t ch, Colors k, bool reverse = false, bool underline = false) {
-    if (!clip.Contains(row, col)) return;
-    Cell& cell = screen[row][col];
-    cell.ch = Shown(ch);
-    cell.fore = static_cast<std::uint8_t>(k.fore & 15);
-    cell.back = static_cast<std::uint8_t>(k.back & 15);
-    cell.reverse = reverse;
-    cell.underline = underline;
-    owner[row][col] = form;
+  // Puts a character in the cell at (row, col), a wide one over the next cell
+  // too. Returns whether it stands there as itself: false when clipped, or
+  // blanked for want of its second cell.
+  bool Put(int row, int col, char32_t ch, Colors k, bool reverse = false, bool underline = false) {
+    if (!clip.Contains(row, col)) return false;
+    ch = Shown(ch);
+    const int width = text::CellWidth(ch);
+    const bool whole = width == 1 || (width == 2 && clip.Contains(row, col + 1));
+    Set(row, col, whole ? ch : U' ', k, reverse, underline);
+    if (whole && width == 2) Set(row, col + 1, kContinuation, k, reverse, underline);
+    return whole;
+  }
+
+  // A combining mark on the character in the cell at (row, col).
+  void Mark(int row, int col, char32_t mark) {
+    for (char32_t& m : screen[row][col].marks) {
+      if (m == 0) {
+        m = mark;
+        return;
+      }
+    }
   }
 
   void Fill(const Rect& r, Colors k, bool reverse = false) {
@@ -88,13 +114,37 @@ struct Painter {
     }
   }
 
+  // Lays chars out by cells from col on, each character as look(i) gives,
+  // leaving the cells from limit on untouched: a wide character that would
+  // reach them leaves a blank. A mark goes with the character before it and
+  // is dropped with it.
+  template <class LookOf>
+  void Run(int row, int col, int limit, std::u32string_view chars, LookOf look) {
+    int last = -1;  // the column of the last character put, -1 for none
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const int width = text::CellWidth(chars[i]);
+      if (width == 0) {
+        if (last >= 0) Mark(row, last, chars[i]);
+        continue;
+      }
+      if (col >= limit) break;
+      const Look l = look(static_cast<int>(i));
+      if (col + width > limit) {
+        Put(row, col, U' ', l.k, l.reverse);
+        return;
+      }
+      last = Put(row, col, chars[i], l.k, l.reverse, l.underline) ? col : -1;
+      col += width;
+    }
+  }
+
   // Characters from col on, the access letter (index access) underlined in its colour.
   void Chars(int row, int col, std::u32string_view chars, Colors k, int access = -1,
-             bool reverse = false) {
-    for (int i = 0; i < static_cast<int>(chars.size()); ++i) {
+             bool reverse = false, int limit = kScreenCols) {
+    Run(row, col, limit, chars, [&](int i) {
       const bool letter = i == access;
-      Put(row, col + i, chars[i], letter ? Colors{AccessFore(k.back), k.back} : k, reverse, letter);
-    }
+      return Look{letter ? Colors{AccessFore(k.back), k.back} : k, reverse, letter};
+    });
   }
 
   void Box(const Rect& r, Colors k) {
@@ -114,6 +164,29 @@ struct Painter {
     Put(bottom, right, kBottomRight, k);
   }
 
+  // Writes a cell, first blanking the other half of a wide character the cell
+  // was half of, so that no cell shows half a character.
+  void Set(int row, int col, char32_t ch, Colors k, bool reverse, bool underline) {
+    Cell& cell = screen[row][col];
+    if (cell.ch == kContinuation && col > 0) {
+      Blank(screen[row][col - 1]);
+    } else if (col + 1 < kScreenCols && screen[row][col + 1].ch == kContinuation) {
+      Blank(screen[row][col + 1]);
+    }
+    cell.ch = ch;
+    cell.marks = {};
+    cell.fore = static_cast<std::uint8_t>(k.fore & 15);
+    cell.back = static_cast<std::uint8_t>(k.back & 15);
+    cell.reverse = reverse;
+    cell.underline = underline;
+    owner[row][col] = form;
+  }
+
+  static void Blank(Cell& cell) {
+    cell.ch = U' ';
+    cell.marks = {};
+  }
+
   // A shadow one cell right of and below r, where the screen has room.
   void Shade(const Rect& r) {
     auto dim = [&](int row, int col) {
@@ -129,10 +202,24 @@ struct Painter {
   }
 };
 
+// Read-only content, the text of a disabled field, list, check box or option
+// (a report only viewed shows all its fields so), is blue: readable, and
+// unlike the black of content that can be changed. WCAG contrast in xterm's
+// default palette, the same in 16 and 256 colours: blue #0000ee on cyan
+// #00cdcd 4.75:1, on light grey #e5e5e5 7.46:1 (dark grey #7f7f7f gave
+// 2.02:1 and 3.18:1). Other disabled controls, and content on other
+// backgrounds, stay dark grey (light grey on dark grey).
+int DisabledFore(const Control& c, int back) {
+  const bool content = c.kind == Kind::TextBox || c.kind == Kind::ListBox ||
+                       c.kind == Kind::CheckBox || c.kind == Kind::Option;
+  if (content && (back == color::Cyan || back == color::White)) return kReadOnly;
+  return back == color::Gray ? color::White : color::Gray;
+}
+
 Colors Own(const Control& c, Colors normal) {
   Colors k{c.foreColor == color::Default ? normal.fore : c.foreColor,
            c.backColor == color::Default ? normal.back : c.backColor};
-  if (!c.enabled) k.fore = k.back == color::Gray ? color::White : color::Gray;
+  if (!c.enabled) k.fore = DisabledFore(c, k.back);
   return k;
 }
 
@@ -145,12 +232,11 @@ void DrawLabel(Painter& p, const Control& c, Colors form) {
   p.Fill(r, k, c.reverse);
   const Caption caption =
       c.useMnemonic ? ParseCaption(c.caption) : Caption{text::Decode(c.caption), -1};
-  std::vector<Line> rows = WrapText(caption.text, c.wordWrap ? c.width : kNoWrap);
+  const std::vector<Line> rows = WrapText(caption.text, c.wordWrap ? c.width : kNoWrap);
   for (int i = 0; i < std::min(static_cast<int>(rows.size()), c.height); ++i) {
-    Line& line = rows[i];
-    line.length = std::min(line.length, c.width);
+    const Line& line = rows[i];
     p.Chars(r.row + i, r.col, std::u32string_view(caption.text).substr(line.start, line.length), k,
-            caption.access - line.start, c.reverse);
+            caption.access - line.start, c.reverse, r.col + c.width);
   }
 }
 
@@ -160,27 +246,25 @@ void DrawText(Painter& p, const Control& c, bool focused) {
   p.Fill(r, k, c.reverse);
   const int selFrom = focused ? c.SelStart() : 0;
   const int selTo = focused ? c.SelStart() + c.SelLength() : 0;
-  // Character i of the text (at position at) in a cell.
-  auto put = [&](int row, int col, int at, char32_t ch) {
+  // How the character at position at is drawn.
+  const auto look = [&](int at) {
     const bool selected = at >= selFrom && at < selTo;
-    p.Put(row, col, c.password ? U'*' : ch, selected ? kSelection : k, c.reverse && !selected);
+    return Look{selected ? kSelection : k, c.reverse && !selected};
   };
   const int scroll = Access::Scroll(c);
   if (!c.multiLine) {
-    const std::u32string chars = text::Decode(c.Text());
-    for (int col = 0; col < c.width && scroll + col < static_cast<int>(chars.size()); ++col) {
-      put(r.row, r.col + col, scroll + col, chars[scroll + col]);
-    }
+    const std::u32string chars = ShownRow(c, 0);
+    const int from = std::clamp(scroll, 0, static_cast<int>(chars.size()));
+    p.Run(r.row, r.col, r.col + c.width, std::u32string_view(chars).substr(from),
+          [&](int i) { return look(from + i); });
     return;
   }
   // Only the rows in view are read from the text.
-  const std::string_view all = c.Text();
   const std::vector<TextRow>& rows = LayoutOf(c).rows;
   for (int i = 0; i < c.height && scroll + i < static_cast<int>(rows.size()); ++i) {
-    const TextRow& line = rows[scroll + i];
-    const std::string_view rest = all.substr(line.byte);
-    const std::u32string chars = text::Decode(rest.substr(0, text::ByteOffset(rest, line.length)));
-    for (int j = 0; j < line.length; ++j) put(r.row + i, r.col + j, line.start + j, chars[j]);
+    const int start = rows[scroll + i].start;
+    p.Run(r.row + i, r.col, r.col + c.width, ShownRow(c, scroll + i),
+          [&](int j) { return look(start + j); });
   }
 }
 
@@ -197,9 +281,8 @@ void DrawList(Painter& p, const Control& c, bool focused) {
     const bool current = item == c.ListIndex() && c.enabled;
     const Colors line = current ? (focused ? kSelection : kQuietCurrent) : k;
     p.Fill(Rect{r.row + i, r.col, 1, textWidth}, line, c.reverse && !current);
-    const std::u32string chars = text::Decode(c.List(item));
-    p.Chars(r.row + i, r.col, std::u32string_view(chars).substr(0, std::max(0, textWidth)), line,
-            -1, c.reverse && !current);
+    p.Chars(r.row + i, r.col, text::Decode(c.List(item)), line, -1, c.reverse && !current,
+            r.col + textWidth);
   }
   if (!overflow) return;
   const int col = r.col + c.width - 1;
@@ -247,7 +330,7 @@ void DrawButton(Painter& p, const Control& c, bool focused) {
     label = U"< " + label + U" >";
     if (access >= 0) access += 2;
   }
-  const int col = r.col + std::max(0, (c.width - static_cast<int>(label.size())) / 2);
+  const int col = r.col + std::max(0, (c.width - text::CellCount(label)) / 2);
   p.Chars(row, col, label, k, c.enabled ? access : -1, c.reverse);
 }
 
@@ -317,10 +400,10 @@ void DrawForm(Painter& p, const WindowSystem& ws, const Form& form) {
     const int dim = form.backColor == color::Gray ? color::White : color::Gray;
     const Colors frame{ws.active == &form ? form.foreColor : dim, form.backColor};
     p.Box(outer, frame);
-    std::u32string caption = text::Decode(form.caption);
-    if (caption.find_first_not_of(U' ') != std::u32string::npos) {
-      caption = U" " + caption.substr(0, std::max(0, form.width - 4)) + U" ";
-      const int col = outer.col + std::max(0, (form.width - static_cast<int>(caption.size())) / 2);
+    if (form.caption.find_first_not_of(' ') != std::string::npos) {
+      const std::u32string caption =
+          U" " + text::Decode(text::CutToCells(form.caption, std::max(0, form.width - 4))) + U" ";
+      const int col = outer.col + std::max(0, (form.width - text::CellCount(caption)) / 2);
       p.Chars(outer.row, col, caption, frame);
     }
   }
@@ -372,9 +455,10 @@ void DrawDropDown(Painter& p, const WindowSystem& ws) {
     p.Fill(Rect{row, d.col + 1, 1, d.width - 2}, k);
     if (item.checked) p.Put(row, d.col + 1, kCheckMark, k);
     const Caption caption = ParseCaption(item.caption);
-    p.Chars(row, d.col + 2, caption.text, k, item.enabled ? caption.access : -1);
+    p.Chars(row, d.col + 2, caption.text, k, item.enabled ? caption.access : -1, false,
+            d.col + d.width - 1);
     const std::u32string shortcut = text::Decode(item.shortcut);
-    p.Chars(row, d.col + d.width - 2 - static_cast<int>(shortcut.size()), shortcut, k);
+    p.Chars(row, d.col + d.width - 2 - text::CellCount(shortcut), shortcut, k);
   }
 }
 
@@ -383,15 +467,8 @@ Caret CaretFor(const WindowSystem& ws, const Painter& p) {
   const Control* c = ws.Focused();
   if (!c || !IsTextKind(*c) || ws.MenuOpen() || ws.active != &c->form) return caret;
   const int pos = CaretOf(*c);
-  const int scroll = Access::Scroll(*c);
-  int row = 0, col = pos - scroll;
-  if (c->multiLine) {
-    const TextLayout& layout = LayoutOf(*c);
-    const int line = RowIndexOf(layout, pos);
-    row = line - scroll;
-    col = pos - layout.rows[line].start;
-  }
-  col = std::min(col, c->width - 1);
+  const int row = c->multiLine ? RowIndexOf(LayoutOf(*c), pos) - Access::Scroll(*c) : 0;
+  const int col = std::min(CellColumnOf(*c, pos), c->width - 1);
   const Rect r = ControlRect(*c);
   caret.row = r.row + row;
   caret.col = r.col + col;
@@ -401,6 +478,15 @@ Caret CaretFor(const WindowSystem& ws, const Painter& p) {
 }
 
 }  // namespace
+
+std::string CellText(const Cell& cell) {
+  if (cell.ch == kContinuation) return {};
+  std::string shown = text::Encode(cell.ch);
+  for (char32_t mark : cell.marks) {
+    if (mark != 0) shown += text::Encode(mark);
+  }
+  return shown;
+}
 
 void Compose(const WindowSystem& ws, Screen& screen, Caret& caret) {
   Painter p{screen};

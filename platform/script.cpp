@@ -252,8 +252,9 @@ std::string ScriptDriver::ScreenText() const {
   return joined;
 }
 
-void ScriptDriver::Flush(const Screen& screen, const Caret&) {
+void ScriptDriver::Flush(const Screen& screen, const Caret& caret) {
   screen_ = screen;
+  caret_ = caret;
 }
 
 void ScriptDriver::Fail(const std::string& what) const {

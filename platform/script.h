@@ -81,9 +81,13 @@ class ScriptDriver : public Driver {
   bool Done() const { return steps_.empty(); }
   // Every message box shown so far, as "title|text".
   const std::vector<std::string>& BoxesSeen() const { return boxesSeen_; }
-  // The screen as the last flush left it.
+  // The screen as the last flush left it: ScreenText shows a wide character
+  // once, in its first cell (its second adds nothing to the line), and a
+  // combining mark after its character, so a line reads as the terminal shows
+  // it and is 80 cells, not 80 characters.
   std::string ScreenText() const;
   const Screen& LastScreen() const { return screen_; }
+  const Caret& LastCaret() const { return caret_; }
   int Bells() const { return bells_; }
   bool IsBusy() const { return busy_; }
 
@@ -136,6 +140,7 @@ class ScriptDriver : public Driver {
   std::vector<std::string> boxesSeen_;
   int lastBox_ = 0;
   Screen screen_{};
+  Caret caret_;
   int bells_ = 0;
   bool busy_ = false;
   long long clock_ = 0;

@@ -38,9 +38,19 @@ constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1002l\033[?1000l";
 constexpr const char* kPasteOn = "\033[?2004h";
 constexpr const char* kPasteOff = "\033[?2004l";
-// xterm's modifyOtherKeys: keys such as Ctrl+M arrive distinct from Enter.
-constexpr const char* kOtherKeysOn = "\033[>4;1m";
-constexpr const char* kOtherKeysOff = "\033[>4;0m";
+// Alt+key as Esc and the key: xterm otherwise sets the eighth bit, and Alt+R
+// would arrive as a character of its own. A private mode, which terminals
+// that do not know it ignore.
+constexpr const char* kMetaOn = "\033[?1036h";
+constexpr const char* kMetaOff = "\033[?1036l";
+// GNU screen keeps the mode to itself; a device control string goes on to
+// the terminal screen runs in.
+constexpr const char* kScreenMetaOn = "\033P\033[?1036h\033\\";
+constexpr const char* kScreenMetaOff = "\033P\033[?1036l\033\\";
+// xterm's modifyOtherKeys at level 2, the level that tells Ctrl+M from Enter;
+// the reset gives the terminal back its own setting.
+constexpr const char* kOtherKeysOn = "\033[>4;2m";
+constexpr const char* kOtherKeysOff = "\033[>4m";
 
 // How long the rest of an escape sequence, or of a bracketed paste, may take
 // to arrive once it has begun.
@@ -73,6 +83,12 @@ bool StartsWith(const char* s, const char* prefix) {
 bool TakesOtherKeys() {
   const char* name = std::getenv("TERM");
   return StartsWith(name, "xterm") || StartsWith(name, "tmux") || std::getenv("TMUX") != nullptr;
+}
+
+// The program runs inside GNU screen (tmux, which may also call itself
+// "screen", sets TMUX instead of STY).
+bool InsideScreen() {
+  return StartsWith(std::getenv("TERM"), "screen") && std::getenv("STY") != nullptr;
 }
 
 // The curses symbol of each term::Acs, in the order the enum names them.
@@ -110,7 +126,7 @@ class TerminalDriver final : public Driver {
   SCREEN* screen_ = nullptr;
   bool utf8_ = false;
   int colors_ = 0;
-  bool otherKeys_ = false;
+  std::string modesOff_;  // ends the modes Open turned on
   Layout layout_;
   Screen wanted_{};
   bool shownValid_ = false;  // shown_ is what the terminal has
@@ -154,29 +170,45 @@ bool TerminalDriver::Open(std::string& error) {
   }
   curs_set(0);
   DefineXtermKeys();
-  mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-  mouseinterval(0);
+  // GNU screen holds a lone Esc back while mouse reports are on, until the
+  // next key comes and makes it Alt+that key; there the mouse stays off.
+  const bool screen = InsideScreen();
+  if (!screen) {
+    mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+    mouseinterval(0);
+  }
   refresh();  // curses' own start-up output goes first
 
-  otherKeys_ = TakesOtherKeys();
+  const bool otherKeys = !screen && TakesOtherKeys();  // screen does not pass it on
   std::string pasteOn = Capability("BE"), pasteOff = Capability("BD");
   if (pasteOn.empty() || pasteOff.empty()) pasteOn = kPasteOn, pasteOff = kPasteOff;
-  std::string on = std::string(kMouseOn) + pasteOn + (otherKeys_ ? kOtherKeysOn : "");
-  std::string off = std::string(kMouseOff) + pasteOff + (otherKeys_ ? kOtherKeysOff : "");
+  // Each mode is ended in the reverse order of its start.
+  std::string on = pasteOn + kMetaOn;
+  modesOff_ = kMetaOff + pasteOff;
+  if (screen) {
+    on += kScreenMetaOn;
+    modesOff_ = kScreenMetaOff + modesOff_;
+  } else {
+    on = kMouseOn + on;
+    modesOff_ += kMouseOff;
+  }
+  if (otherKeys) {
+    on += kOtherKeysOn;
+    modesOff_ = kOtherKeysOff + modesOff_;
+  }
   std::fputs(on.c_str(), stdout);
   std::fflush(stdout);
-  term::Arm(
-      STDOUT_FILENO,
-      off + Capability("sgr0") + Capability("cnorm") + Capability("rmkx") + Capability("rmcup"),
-      Capability("smcup") + Capability("smkx") + on + Capability("civis"));
+  term::Arm(STDOUT_FILENO,
+            modesOff_ + Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
+                Capability("rmcup"),
+            Capability("smcup") + Capability("smkx") + on + Capability("civis"));
   Repaint();
   return true;
 }
 
 TerminalDriver::~TerminalDriver() {
   if (screen_ == nullptr) return;
-  std::string off = std::string(kMouseOff) + kPasteOff + (otherKeys_ ? kOtherKeysOff : "");
-  std::fputs(off.c_str(), stdout);
+  std::fputs(modesOff_.c_str(), stdout);
   std::fflush(stdout);
   curs_set(1);
   endwin();
@@ -354,7 +386,10 @@ int TerminalDriver::PairOf(int fore, int back) {
 
 void TerminalDriver::DrawCell(int row, int col, const Cell& cell) {
   const term::Style style = term::StyleOf(cell, colors_);
-  const term::Glyph glyph = term::GlyphOf(cell.ch, utf8_);
+  const term::CellGlyphs drawn =
+      term::GlyphsOf(cell, col > 0 ? &wanted_[row][col - 1] : nullptr, utf8_, term::LocaleWidth);
+  if (drawn.skip) return;
+  const term::Glyph& glyph = drawn.glyph;
   attr_t attrs = (style.bold ? A_BOLD : 0) | (style.reverse ? A_REVERSE : 0) |
                  (style.underline ? A_UNDERLINE : 0);
   int pair = PairOf(style.fore, style.back);
@@ -365,10 +400,10 @@ void TerminalDriver::DrawCell(int row, int col, const Cell& cell) {
     getcchar(symbol, text, &symbolAttrs, &symbolPair, nullptr);
     attrs |= symbolAttrs;
   } else {
-    // The screen has one cell per character: what the terminal would show
-    // wider or narrower would shift the rest of the line.
-    const auto ch = static_cast<wchar_t>(glyph.ch);
-    text[0] = (glyph.ch < 0x80 || wcwidth(ch) == 1) ? ch : L'?';
+    text[0] = static_cast<wchar_t>(glyph.ch);
+    for (std::size_t i = 0; i < drawn.marks.size() && i + 1 < CCHARW_MAX; ++i) {
+      text[i + 1] = static_cast<wchar_t>(drawn.marks[i]);
+    }
   }
   cchar_t c{};
   setcchar(&c, text, attrs, static_cast<short>(pair), &pair);
@@ -380,9 +415,12 @@ void TerminalDriver::Flush(const Screen& screen, const Caret& caret) {
   caret_ = caret;
   if (!layout_.fits) return;
   for (int r = 0; r < kScreenRows; ++r) {
+    // A wide character's second cell follows its first.
+    bool drew = false;
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& cell = wanted_[r][c];
-      if (!shownValid_ || shown_[r][c] != cell) DrawCell(r, c, cell);
+      drew = !shownValid_ || shown_[r][c] != cell || (drew && cell.ch == kContinuation);
+      if (drew) DrawCell(r, c, cell);
     }
   }
   shown_ = wanted_;

@@ -116,6 +116,8 @@ KeyStroke KeyOfControl(char32_t c) {
       return {key::Tab, 0};
     case 13:
       return {key::Enter, 0};
+    case kEsc:
+      return {key::Esc, 0};
     case 0:
       return {key::Space, shift::Ctrl};
     case 28:
@@ -144,10 +146,57 @@ char32_t CharOfKey(int code) {
   }
 }
 
+// The control character a terminal sends for Ctrl with the key of character
+// c when it does not report the key itself (xterm's table, which plain
+// terminals share); nullopt where Ctrl+c has none.
+std::optional<char32_t> ControlOf(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+  if (c >= '@' && c <= '_') return c - '@';  // capitals and @ [ \ ] ^ _
+  switch (c) {
+    case ' ':
+    case '2':
+    case '`':
+      return 0;
+    case '3':
+    case '{':
+      return kEsc;
+    case '4':
+    case '|':
+      return 28;
+    case '5':
+    case '}':
+      return 29;
+    case '6':
+    case '~':
+      return 30;
+    case '7':
+    case '/':
+      return 31;
+    case '8':
+    case '?':
+      return 127;
+    default:
+      return std::nullopt;
+  }
+}
+
 // A key reported by its character and modifiers (xterm's modifyOtherKeys,
-// CSI u). tmux reports Ctrl+M as Ctrl+Enter in its CSI u form, which the
-// program has no other use for, so that is taken as Ctrl+M there.
+// CSI u). Where Ctrl+key sends a control character that is another key
+// (Ctrl+I Tab, Ctrl+[ Esc, Ctrl+H Backspace), it is that key, as in every
+// other terminal; Ctrl+M is the exception the reporting is asked for. tmux
+// reports Ctrl+M as Ctrl+Enter in its CSI u form, which the program has no
+// other use for, so that is taken as Ctrl+M there.
 KeyStroke KeyOfCodePoint(char32_t c, int shiftState, bool csiU) {
+  if ((shiftState & shift::Ctrl) && c != 'm' && c != 'M') {
+    if (const auto control = ControlOf(c)) {
+      const KeyStroke other = KeyOfControl(*control);
+      if (other.code != KeyOfChar(c).code) {
+        return {other.code, other.shift | (shiftState & shift::Alt)};
+      }
+    }
+  }
+  // Shift alone is part of the character: the key is the one that types it.
+  if (shiftState == shift::Shift && c >= 32 && c != 127) return KeyOfChar(c);
   KeyStroke k;
   switch (c) {
     case 8:
@@ -462,7 +511,9 @@ void InputDecoder::EmitPaste(long long timeMs, std::vector<Event>& out) {
 void InputDecoder::EmitCodePoint(char32_t c, int shiftState, bool csiU, long long timeMs,
                                  std::vector<Event>& out) const {
   const KeyStroke k = KeyOfCodePoint(c, shiftState, csiU);
-  Emit(k, c >= 32 && c != 127 ? c : CharOfKey(k.code), timeMs, out);
+  // The character goes with its own key, not with the key Ctrl made of it.
+  const bool typed = c >= 32 && c != 127 && KeyOfChar(c).code == k.code;
+  Emit(k, typed ? c : CharOfKey(k.code), timeMs, out);
 }
 
 void InputDecoder::FinishCsi(char32_t final, long long timeMs, std::vector<Event>& out) {

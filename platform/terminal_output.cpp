@@ -1,8 +1,12 @@
 // Layout, colours and glyphs of the terminal driver; see terminal_output.h.
 #include "platform/terminal_output.h"
 
+#include <wchar.h>
+
 #include <array>
 #include <sstream>
+
+#include "platform/text.h"
 
 namespace ui::term {
 namespace {
@@ -58,6 +62,10 @@ std::vector<std::string> TooSmallNotice(int rows, int cols) {
   std::ostringstream notice;
   notice << "Fixwell needs a terminal of at least " << kScreenCols << " x " << kScreenRows
          << " characters; this one is " << cols << " x " << rows << ".";
+  const bool narrow = cols < kScreenCols, low = rows < kScreenRows;
+  if (narrow || low) notice << " Enlarge the window to ";
+  if (narrow) notice << kScreenCols << " columns" << (low ? " and " : ".");
+  if (low) notice << kScreenRows << " rows.";
   std::istringstream words(notice.str());
   std::vector<std::string> lines;
   std::string word;
@@ -112,6 +120,38 @@ Glyph GlyphOf(char32_t ch, bool utf8) {
   }
   if (ch >= 0x2574 && ch <= 0x257F) return {ch, (ch & 1) ? Acs::VLine : Acs::HLine};
   return {U'?', Acs::None};
+}
+
+namespace {
+
+// A wide character the terminal draws over its two cells.
+bool DrawnWide(const Cell& cell, bool utf8, WidthOf width) {
+  return cell.ch != kContinuation && text::CellWidth(cell.ch) == 2 &&
+         GlyphOf(cell.ch, utf8).ch == cell.ch && width(cell.ch) == 2;
+}
+
+}  // namespace
+
+CellGlyphs GlyphsOf(const Cell& cell, const Cell* before, bool utf8, WidthOf width) {
+  CellGlyphs drawn;
+  if (cell.ch == kContinuation) {
+    drawn.skip = before && DrawnWide(*before, utf8, width);
+    return drawn;  // or a blank where the character before was drawn narrow
+  }
+  drawn.glyph = GlyphOf(cell.ch, utf8);
+  if (drawn.glyph != Glyph{cell.ch, Acs::None}) return drawn;  // a stand-in takes no marks
+  if (cell.ch >= 0x80 && width(cell.ch) != text::CellWidth(cell.ch)) {
+    drawn.glyph.ch = U'?';
+    return drawn;
+  }
+  for (char32_t mark : cell.marks) {
+    if (mark != 0 && width(mark) == 0) drawn.marks += mark;
+  }
+  return drawn;
+}
+
+int LocaleWidth(char32_t ch) {
+  return wcwidth(static_cast<wchar_t>(ch));
 }
 
 }  // namespace ui::term

@@ -1,11 +1,15 @@
-// UTF-8 text helpers: character counts, cuts and pads, trimming, the
-// collating comparison and line splitting.
+// UTF-8 text helpers: character counts, cuts and pads, cells and the
+// composition of what comes in, trimming, the collating comparison and line
+// splitting. Widths and composition come from utf8proc's Unicode tables.
 #include "platform/text.h"
 
 #include <locale.h>
+#include <utf8proc.h>
 #include <wctype.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace text {
 namespace {
@@ -185,6 +189,105 @@ std::string PadLeft(std::string_view s, int width) {
   const int have = Length(s);
   if (have >= width) return std::string(s);
   return std::string(static_cast<std::size_t>(width - have), ' ') + std::string(s);
+}
+
+int CellWidth(char32_t c) {
+  // Control characters have no width of their own in Unicode's tables, but
+  // each is shown as one character (a blank or a "?").
+  if (c < 0xA0) return 1;
+  if (c > 0x10FFFF) return 1;
+  return std::clamp(utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)), 0, 2);
+}
+
+int CellCount(std::u32string_view s) {
+  int cells = 0;
+  for (char32_t c : s) cells += CellWidth(c);
+  return cells;
+}
+
+int CellCount(std::string_view s) {
+  int cells = 0;
+  for (std::size_t i = 0, n = 0; i < s.size(); i += n) cells += CellWidth(CharAt(s, i, n));
+  return cells;
+}
+
+std::string CutToCells(std::string_view s, int cells) {
+  int used = 0;
+  std::size_t i = 0, n = 0;
+  for (; i < s.size(); i += n) {
+    const int width = CellWidth(CharAt(s, i, n));
+    if (used + width > cells) {
+      if (used < cells) return std::string(s.substr(0, i)) + ' ';  // half a wide character
+      break;
+    }
+    used += width;
+  }
+  return std::string(s.substr(0, i));
+}
+
+std::string PadToCells(std::string_view s, int cells) {
+  std::string out = CutToCells(s, cells);
+  const int have = CellCount(out);
+  if (have < cells) out.append(static_cast<std::size_t>(cells - have), ' ');
+  return out;
+}
+
+int CharAtCell(std::u32string_view chars, int col) {
+  int used = 0;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    used += CellWidth(chars[i]);
+    if (used > col) return static_cast<int>(i);
+  }
+  return static_cast<int>(chars.size());
+}
+
+namespace {
+
+// Composes a run of valid UTF-8; a run utf8proc refuses stays as it is.
+void AppendComposed(std::string_view run, std::string& out) {
+  if (run.empty()) return;
+  utf8proc_uint8_t* composed = nullptr;
+  const utf8proc_ssize_t n =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(run.data()),
+                   static_cast<utf8proc_ssize_t>(run.size()), &composed,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(composed, &std::free);
+  if (n < 0) {
+    out.append(run);
+  } else {
+    out.append(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::string ComposeNfc(std::string_view s) {
+  // ASCII is its own normal form, and most text that comes in is ASCII.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  std::size_t runStart = 0;
+  char32_t c;
+  for (std::size_t i = 0; i < s.size();) {
+    const int n = DecodeOne(s, i, c);
+    if (n > 0) {
+      i += static_cast<std::size_t>(n);
+      continue;
+    }
+    AppendComposed(s.substr(runStart, i - runStart), out);
+    out += s[i];
+    runStart = ++i;
+  }
+  AppendComposed(s.substr(runStart), out);
+  return out;
+}
+
+char32_t CharAt(std::string_view s, std::size_t i, std::size_t& bytes) {
+  char32_t c = U'\uFFFD';
+  const int n = i < s.size() ? DecodeOne(s, i, c) : 0;
+  bytes = n == 0 ? 1 : static_cast<std::size_t>(n);
+  return n == 0 ? U'\uFFFD' : c;
 }
 
 std::string TrimLeft(std::string_view s) {

@@ -1,5 +1,7 @@
-// Text helpers shared by the whole program. Text is UTF-8; widths, cuts, pads,
-// carets and columns count characters (code points), not bytes.
+// Text helpers shared by the whole program. Text is UTF-8; stored widths,
+// cuts, pads and caret positions count characters (code points), not bytes.
+// What the screen and the printouts place in columns counts cells: a wide
+// character takes two, a combining mark none.
 #pragma once
 
 #include <string>
@@ -28,6 +30,37 @@ std::string Left(std::string_view s, int count);
 // Cut to width characters, or padded on the right with blanks to width.
 std::string PadRight(std::string_view s, int width);
 std::string PadLeft(std::string_view s, int width);
+
+// Cells, as the screen and the printouts place text in columns: a wide
+// character (CJK, full-width forms, most emoji) takes two, a combining mark
+// or other zero-width character none (it goes with the character before it),
+// and every other character one, a control character or a byte that is no
+// UTF-8 included (each is shown as one character).
+int CellWidth(char32_t c);
+int CellCount(std::string_view s);
+int CellCount(std::u32string_view s);
+// The start of s that fits in cells; a wide character that would stand half
+// past the edge is replaced by a blank, so what follows keeps its column. The
+// marks after the last character that fits stay with it.
+std::string CutToCells(std::string_view s, int cells);
+// Cut to cells, or padded on the right with blanks to cells.
+std::string PadToCells(std::string_view s, int cells);
+// The character of chars that cell col (from 0) falls in, a wide character's
+// second cell included; chars.size() for a cell past the end.
+int CharAtCell(std::u32string_view chars, int col);
+// A mark that joins the character before it when drawn (width 0).
+inline bool IsMark(char32_t c) {
+  return CellWidth(c) == 0;
+}
+
+// Text as it comes in (typed, pasted) composed to Unicode's normal form C, so
+// that a letter and its combining marks become one character where one
+// exists ("e" + U+0301 gives "é"). Bytes that are no UTF-8 stay as they are.
+std::string ComposeNfc(std::string_view s);
+
+// The character at byte i, and in bytes its length: a byte that is no UTF-8
+// is U+FFFD of one byte, as Decode counts it.
+char32_t CharAt(std::string_view s, std::size_t i, std::size_t& bytes);
 
 std::string TrimLeft(std::string_view s);   // leading blanks
 std::string TrimRight(std::string_view s);  // trailing blanks

@@ -1,14 +1,17 @@
 // PRINTER: the print destination dialog frmPrint. It keeps the last option
-// and file name for the rest of the run. OK sets the print output to the
-// port, or to the file name, once a file of that name may be written: an
-// existing file is written over only when the user says so, and a file that
-// cannot be written is told before anything is printed, the dialog staying
-// open for another choice.
+// and file name for the rest of the run; choosing the file goes on to its
+// name. OK sets the print output to the port, or to the file name, once a
+// file of that name may be written: an existing file is written over only
+// when the user says so, and a file that cannot be written is told before
+// anything is printed, the dialog staying open for another choice.
 #include "reports/printer.h"
+
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/printout.h"
 #include "platform/text.h"
+#include "records/global.h"
 #include "records/util.h"
 
 PrintForm frmPrint;
@@ -16,13 +19,16 @@ bool PrintChosen = false;
 
 namespace {
 
+std::string ChosenName;  // the destination as the dialog shows it
+
 void ShowFileName(bool shown) {
   frmPrint.lblFilename.visible = shown;
   frmPrint.txtFilename.visible = shown;
 }
 
-void Chosen(const std::string& destination) {
+void Chosen(const std::string& destination, const std::string& shown) {
   printout::SetDestination(destination);
+  ChosenName = shown;
   PrintChosen = true;
   ui::Hide(frmPrint);
 }
@@ -51,7 +57,7 @@ bool FileChosen() {
     ShowFileError("Can't print to ", name, cause, ui::Buttons::Ok, "");
     return false;
   }
-  Chosen(path);
+  Chosen(path, name);
   return true;
 }
 
@@ -61,9 +67,22 @@ void cmdOK_Click() {
     PrintChosen = FileChosen();
     return;
   }
-  if (frmPrint.optLPT2.Value() != 0) return Chosen("LPT2");
-  if (frmPrint.optLPT3.Value() != 0) return Chosen("LPT3");
-  Chosen("LPT1");
+  for (const auto& [option, port] :
+       {std::pair{&frmPrint.optLPT2, "LPT2"}, std::pair{&frmPrint.optLPT3, "LPT3"}}) {
+    if (option->Value() != 0) return Chosen(port, port);
+  }
+  Chosen("LPT1", "LPT1");
+}
+
+// Choosing a file goes on to its name, selected whole, so that typing
+// replaces the name remembered from the last time.
+void optFile_Click() {
+  ShowFileName(true);
+  ui::Control& name = frmPrint.txtFilename;
+  name.SetFocus();
+  if (!name.HasFocus()) return;  // the dialog is not on show yet
+  name.SetSelStart(0);
+  name.SetSelLength(text::Length(name.Text()));
 }
 
 void cmdCancel_Click() {
@@ -83,7 +102,7 @@ PrintForm::PrintForm() : ui::Form("frmPrint", "", 7, 15, 13, 50) {
   optLPT1.onClick = [] { ShowFileName(false); };
   optLPT2.onClick = [] { ShowFileName(false); };
   optLPT3.onClick = [] { ShowFileName(false); };
-  optFile.onClick = [] { ShowFileName(true); };
+  optFile.onClick = optFile_Click;
   cmdOK.onClick = cmdOK_Click;
   cmdCancel.onClick = cmdCancel_Click;
 }
@@ -95,7 +114,13 @@ bool ShowPrintDialog(const std::string& caption) {
   return PrintChosen;
 }
 
+void ShowPrinted() {
+  ShowStatus("Printed to " + text::Shown(ChosenName));
+  ui::AtNextKey([] { ShowStatus(""); });
+}
+
 void ResetPrintDialog() {
   ui::Renew(frmPrint);
   PrintChosen = false;
+  ChosenName.clear();
 }

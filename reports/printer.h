@@ -34,5 +34,10 @@ extern bool PrintChosen;
 // cancelled; returns PrintChosen.
 bool ShowPrintDialog(const std::string& caption);
 
+// Says in the status bar that a job has gone to the destination chosen,
+// named as the dialog shows it ("Printed to LPT1", "Printed to out.txt"); the
+// text stands until the next status text or key.
+void ShowPrinted();
+
 // Builds the dialog anew and forgets the choice, as at program start.
 void ResetPrintDialog();

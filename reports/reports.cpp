@@ -150,6 +150,7 @@ void PrintRun() {
   const BusyPointer busy;
   try {
     RunTicked();
+    ShowPrinted();
     return;
   } catch (const printout::Error& e) {
     printout::Abandon();

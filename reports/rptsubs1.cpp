@@ -7,6 +7,10 @@
 // wider than their columns. The headings of the later texts start a new page
 // when the current one has fewer than seven lines left of its 60.
 //
+// Columns count cells, so that wide characters (two cells each) keep the
+// fields after them in place: a text field is cut or padded to its width in
+// cells, and the texts wrap by cells.
+//
 // Texts wrap word by word with two mends, both deliberate: a word too long
 // for any line that begins a line is written there, where the plain rule
 // first printed an empty line before it; and a wrapped word of one character
@@ -54,9 +58,10 @@ constexpr int WidthOf(std::string PrRecord::*member) {
   return 0;
 }
 
-// A text field of the report as stored, blank-padded to its column's width.
+// A text field of the report as stored, blank-padded (or cut) to its
+// column's width in cells.
 std::string Stored(std::string PrRecord::*member) {
-  return text::PadRight(ProblemRecord.*member, WidthOf(member));
+  return text::PadToCells(ProblemRecord.*member, WidthOf(member));
 }
 
 // The position of a number column of PR_Data.
@@ -112,8 +117,8 @@ void PrintHeader() {
   PrintLine();
   PrintLine();
   PrintLine("Project:   Title:" + Blanks(53) + "Number:");
-  PrintLine(CurrentProject + Blanks(11 - text::Length(CurrentProject)) + Stored(&PrRecord::Title) +
-            "    " + NumberText(r.Number));
+  PrintLine(CurrentProject + Blanks(11 - text::CellCount(CurrentProject)) +
+            Stored(&PrRecord::Title) + "    " + NumberText(r.Number));
   PrintLine();
   PrintLine("Originator: " + Stored(&PrRecord::Originator) + "   " + DateText(r.ODate) + Blanks(8) +
             "Status: " + StatusName(r.Status));
@@ -164,10 +169,10 @@ void PrintTexts() {
   printout::NewPage();
 }
 
-// The characters of a word; most are plain ASCII, counted by their bytes.
-int CharactersOf(std::string_view word) {
+// The cells of a word; most are plain ASCII, counted by their bytes.
+int CellsOf(std::string_view word) {
   for (const char c : word) {
-    if (static_cast<unsigned char>(c) >= 0x80) return text::Length(word);
+    if (static_cast<unsigned char>(c) >= 0x80) return text::CellCount(word);
   }
   return static_cast<int>(word.size());
 }
@@ -225,7 +230,7 @@ void PrintReport() {
   PrintTexts();
 }
 
-// Words are counted in characters. The column counts from 1 at the start of
+// Words are counted in cells. The column counts from 1 at the start of
 // a line (the indent not counted) and restarts at the length of a wrapped
 // word, so a line begun by a wrap may hold one character more. Whether a
 // line is open, and whether it holds a word, is kept apart from the column:
@@ -293,7 +298,7 @@ void PrintWrappedText(std::string_view text, int& lines) {
       lineOpen = false;
       continue;
     }
-    const int length = CharactersOf(word);
+    const int length = CellsOf(word);
     column += blanks + length;
     if (column > kWrapColumn && wordOnLine) {
       endLine();
@@ -308,15 +313,18 @@ void PrintWrappedText(std::string_view text, int& lines) {
   if (lineOpen) endLine();
 }
 
-void PrintProblemReport() {
+bool PrintProblemReport() {
   ui::SetBusy(true);
   ShowStatus("Printing...");
+  bool printed = false;
   try {
     PrintReport();
     printout::EndDocument();
+    printed = true;
   } catch (const printout::Error& e) {
     ShowPrintError(e);
   }
   ShowStatus("");
   ui::SetBusy(false);
+  return printed;
 }

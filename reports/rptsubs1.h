@@ -24,8 +24,9 @@ void PrintWrappedText(std::string_view text, int& lines);
 // The Print command of view mode once its destination is chosen: the
 // printout of ProblemRecord and ReportTexts, then the end of the document; a
 // failure ends the job and is told once, "Can't print to " and the
-// destination ("NULL FILE" when none is set) with the cause.
-void PrintProblemReport();
+// destination ("NULL FILE" when none is set) with the cause. Returns whether
+// the job went out whole.
+bool PrintProblemReport();
 
 // NextWord's rule on a view of the text from pos on, advancing pos past what
 // it takes: blanks counts the blanks before the word; a CR LF after them is

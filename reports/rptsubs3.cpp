@@ -107,7 +107,7 @@ void PrintDetectionStatistics() {
       total += count;
       cells += CellText(count);
     }
-    PrintLine(text::PadRight(methods.List(g), kMethodWidth) + CellText(total, 4) + "  " + cells);
+    PrintLine(text::PadToCells(methods.List(g), kMethodWidth) + CellText(total, 4) + "  " + cells);
   }
   PrintLine(dashes);
   printout::NewPage();

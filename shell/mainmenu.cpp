@@ -5,10 +5,15 @@
 // List mode is entered at start-up and by ReturnToList, view mode by
 // ShowReport, edit mode by the report commands. Each item's click is
 // dispatched to the routine that does its work.
+//
+// Esc leaves the mode: in view mode it lists (List), in edit mode it cancels
+// (Cancel), asking first when anything was changed since the edit began. F1
+// shows the help page of the window in use.
 #include "shell/mainmenu.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +31,7 @@
 #include "reports/reports.h"
 #include "reports/rptsubs1.h"
 #include "screens/editwin.h"
+#include "screens/help.h"
 #include "screens/poplist.h"
 #include "screens/pr.h"
 #include "screens/template.h"
@@ -207,7 +213,7 @@ void menuPrintPR_Click() {
   if (!ShowPrintDialog("Print Problem Report")) return;
   ReadCurrentReport();
   ReadReportTexts();
-  PrintProblemReport();
+  if (PrintProblemReport()) ShowPrinted();
 }
 
 void menuProject_Click() {
@@ -254,6 +260,63 @@ void menuCancel_Click() {
   ReturnToList();
 }
 
+// What an edit may change: every field of the data form and the four texts,
+// the one in the text window as it stands there. Fields are compared without
+// the blanks around them, which the form adds and takes away as the focus
+// moves.
+std::vector<std::string> EditContent() {
+  std::vector<std::string> content;
+  for (const ui::Control* field : DataFormFields()) {
+    content.push_back(text::Trim(field->Text()));
+    content.push_back(std::to_string(field->Value()));
+  }
+  ReportTextSet texts = ReportTexts;
+  const std::string& caption = frmEditWin.caption;
+  const std::string& shown = frmEditWin.txtInfo.Text();
+  if (caption == kDescriptionCaption) texts.Description = shown;
+  if (caption == kInvestigationCaption) texts.Investigation = shown;
+  if (caption == kResolutionCaption) texts.Resolution = shown;
+  if (caption == kVerificationCaption) texts.Verification = shown;
+  for (std::string* entry :
+       {&texts.Description, &texts.Investigation, &texts.Resolution, &texts.Verification}) {
+    content.push_back(std::move(*entry));
+  }
+  return content;
+}
+
+// The edit as its command set it up, taken when edit mode is entered.
+std::vector<std::string> EditAtStart;
+
+// Esc in edit mode. A pick list open takes its own Esc, which closes it.
+void EscapeEdit() {
+  if (frmPop.Visible()) return;
+  if (EditContent() != EditAtStart &&
+      ui::MsgBox("Discard the changes to this report?", ui::Buttons::YesNo) != ui::Answer::Yes) {
+    return;
+  }
+  menuCancel_Click();
+}
+
+// The help page of the window in use, by the mode the main window is in.
+HelpPage PageInUse() {
+  const ui::Form* form = ui::ActiveForm();
+  const bool viewing = menus.menuList.visible;
+  if (form == &frmPop) return HelpPage::PickList;
+  if (form == &frmEditWin) return viewing ? HelpPage::View : HelpPage::EditText;
+  if (form == &frmProbRpt) return viewing ? HelpPage::View : HelpPage::EditData;
+  if (form == &frmSelect) return HelpPage::Select;
+  if (form == &frmReports || form == &frmPrint) return HelpPage::Reports;
+  for (const ui::Form* setup : std::initializer_list<const ui::Form*>{
+           &frmAddUser, &frmAddProj, &frmPriority, &frmType, &frmWorkFlow, &frmTemplate}) {
+    if (form == setup) return HelpPage::Setup;
+  }
+  if (form == nullptr || form == &frmProbList || form == &frmMainMenu) {
+    if (menus.menuSave.visible) return HelpPage::EditData;
+    return viewing ? HelpPage::View : HelpPage::ProblemList;
+  }
+  return HelpPage::Dialog;
+}
+
 void WireMenus() {
   menus.menuEditPR.onClick = menuEditPR_Click;
   for (const CommandItem& command : CommandItems()) {
@@ -281,6 +344,7 @@ void WireMenus() {
   menus.menuExit.onClick = ExitProgram;
   menus.menuSave.onClick = SaveReport;
   menus.menuCancel.onClick = menuCancel_Click;
+  menus.menuCancel.onShortcut = EscapeEdit;
   menus.menuEditCopy.onClick = menuEditCopy_Click;
   menus.menuEditCut.onClick = menuEditCut_Click;
   menus.menuEditPaste.onClick = menuEditPaste_Click;
@@ -344,7 +408,7 @@ void ShowReport() {
   frmEditWin.caption = kDescriptionCaption;
   frmEditWin.txtInfo.enabled = true;
   frmEditWin.txtInfo.readOnly = true;  // keys that edit (Delete) change nothing either
-  frmEditWin.txtInfo.foreColor = ui::color::Gray;
+  frmEditWin.txtInfo.foreColor = ui::color::Blue;
   TileTextWindow();
   SetListMenus(false);
   SetEditMenus(false);
@@ -436,13 +500,16 @@ MainMenuForm::MainMenuForm() : ui::Form("frmMainMenu", " ", 0, 0, 24, 80) {
     frmMainMenu.menuEdit.enabled =
         focused && frmEditWin.txtInfo.enabled && CurrentAction != Action::Viewing;
   };
+  // The command has filled the form and the text when it enters the edit.
   ShowEditMenus = [] {
     OfferTexts();
     frmEditWin.txtInfo.readOnly = false;
     SetListMenus(false);
     SetViewMenus(false);
     SetEditMenus(true);
+    EditAtStart = EditContent();
   };
+  ui::SetHelpKey([] { ShowHelp(PageInUse()); });
   TextOffered = [](std::string_view text) {
     const MainMenuForm& m = frmMainMenu;
     if (text == kInvestigationCaption) return m.menuWinInv.enabled;
@@ -454,4 +521,5 @@ MainMenuForm::MainMenuForm() : ui::Form("frmMainMenu", " ", 0, 0, 24, 80) {
 
 void ResetMainWindow() {
   ui::Renew(frmMainMenu);
+  EditAtStart.clear();
 }

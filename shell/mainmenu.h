@@ -62,7 +62,7 @@ struct MainMenuForm : ui::Form {
   ui::MenuItem& menuSpace2          = menu.Add("menuSpace2",          nullptr,             "                    ");
   ui::MenuItem& menuSpace3          = menu.Add("menuSpace3",          nullptr,             "                    ");
   ui::MenuItem& menuSpace4          = menu.Add("menuSpace4",          nullptr,             "    ");
-  ui::MenuItem& menuCancel          = menu.Add("menuCancel",          nullptr,             "&Cancel");
+  ui::MenuItem& menuCancel          = menu.Add("menuCancel",          nullptr,             "&Cancel",              "Esc");
   ui::MenuItem& menuNext            = menu.Add("menuNext",            nullptr,             "&Next");
   ui::MenuItem& menuPrevious        = menu.Add("menuPrevious",        nullptr,             "&Previous");
   ui::MenuItem& menuPrintPR         = menu.Add("menuPrintPR",         nullptr,             "Prin&t");

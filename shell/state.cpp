@@ -13,6 +13,7 @@
 #include "records/util.h"
 #include "reports/reports.h"
 #include "screens/editwin.h"
+#include "screens/help.h"
 #include "screens/poplist.h"
 #include "screens/pr.h"
 #include "screens/template.h"
@@ -37,6 +38,7 @@ void ResetProgramState() {
   ResetSelProj();
   ResetStatusBar();
   ResetAbout();
+  ResetHelp();
   ResetDataForm();
   ResetTextWindow();
   ResetPopList();

@@ -23,12 +23,9 @@ class EditPRTest : public ListTest {
  protected:
   void SetUp() override {
     ListTest::SetUp();
-    UserRecord = {"Alice", 1, 1, 1, 1, ""};
+    AliceWithEveryPrivilege();
     WorkflowOptions.AllowWork = 0;
     WorkflowOptions.WhenToClose = kCloseSeparately;
-    ReadPriorities();
-    ReadProblemTypes();
-    ReadDetectMethods();
     ui::SetMainWindow(frmMainMenu);
     ui::Show(frmMainMenu);
     EnterListMode();

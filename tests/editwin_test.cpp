@@ -187,8 +187,12 @@ TEST_F(EditWinTest, EscWhileViewingReturnsToTheList) {
     EXPECT_TRUE(frmMainMenu.menuView.visible);
   });
   RunScript();
+  // In an edit Esc cancels it; with nothing changed it asks nothing.
   BeginEdit(Action::Modify, kDescriptionCaption);
-  script.Key(ui::key::Esc).Then([] { EXPECT_TRUE(frmEditWin.Visible()); });
+  script.Key(ui::key::Esc).Then([] {
+    EXPECT_FALSE(frmEditWin.Visible());
+    EXPECT_TRUE(frmProbList.Visible());
+  });
   RunScript();
 }
 

@@ -124,6 +124,15 @@ class ProgramTest : public ::testing::Test {
     CurrentUser = "Alice";
   }
 
+  // Alice with every privilege, the project's lists read into the data form,
+  // as the start-up leaves them for a user who may run every command.
+  static void AliceWithEveryPrivilege() {
+    UserRecord = {"Alice", 1, 1, 1, 1, ""};
+    ReadPriorities();
+    ReadProblemTypes();
+    ReadDetectMethods();
+  }
+
   // The main window in list mode over the current project's problem list,
   // as the start-up leaves it.
   static void ShowListWindow() {

@@ -107,10 +107,7 @@ class LinksProgramTest : public ProgramTest {
     stdfs::remove_all(outside_);
     stdfs::create_directories(outside_);
     UseAlphaAsAlice();
-    UserRecord = {"Alice", 1, 1, 1, 1, ""};
-    ReadPriorities();
-    ReadProblemTypes();
-    ReadDetectMethods();
+    AliceWithEveryPrivilege();
     ASSERT_EQ(SaveNewReport(SampleReport("planted"), {"the description", "", "", ""}), 1);
     ForgetSaveProgress();  // the edit ends
     ShowListWindow();

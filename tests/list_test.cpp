@@ -10,6 +10,17 @@
 
 namespace {
 
+std::string Repeat(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+// The text in cells [from, from + count) of a line, no wide character cut.
+std::string AtCells(const std::string& line, int from, int count) {
+  return text::CutToCells(line, from + count).substr(text::CutToCells(line, from).size());
+}
+
 TEST_F(ListTest, TwentyOneReportsFillRowsZeroToTwentyWithEndOfListBelow) {
   AddReports(21);
   OpenProblemList();
@@ -342,13 +353,25 @@ TEST_F(ListTest, ListLineColumnsStayFixedWhateverTheTitle) {
       // Five digits take the title's last character, so the date stays whole.
       {record(10000, kAssigned, 2, full, 1, 1, kDay + 4),
        "10000 A 2 " + std::string(55, 'T') + " AN 05-Mar-94"},
+      // Columns count cells: a wide character takes two, a combining mark none,
+      // and a wide character cut in half at the title's end leaves a blank.
+      {record(8, kNew, 1, "日本語の請求書", 0, 1, kDay),
+       "0008 N 1 日本語の請求書" + std::string(42, ' ') + "  N 01-Mar-94"},
+      {record(9, kNew, 1, "Cafe\u0301 prix", 1, 0, kDay),
+       "0009 N 1 Cafe\u0301 prix" + std::string(47, ' ') + " A  01-Mar-94"},
+      {record(11, kNew, 1, "x" + Repeat("語", 28), 0, 0, kDay),
+       "0011 N 1 x" + Repeat("語", 27) + "     01-Mar-94"},
   };
   for (const Case& c : cases) {
     ProblemRecord = c.record;
     const std::string line = FormatListLine();
     EXPECT_EQ(line, c.line);
-    EXPECT_EQ(text::Length(line), 78) << line;
-    EXPECT_EQ(text::Sub(line, 65, 4), text::Sub(c.line, 65, 4)) << "flags start in column 66";
+    EXPECT_EQ(text::CellCount(line), 78) << line;
+    const std::string flags =
+        std::string(c.record.Attachment ? " A" : "  ") + (c.record.Notify ? "N " : "  ");
+    EXPECT_EQ(AtCells(line, 65, 4), flags) << "flags start in column 66";
+    EXPECT_EQ(AtCells(line, 69, 9), text::PadRight(DateText(c.record.TranDate), 9))
+        << "the date in columns 70 to 78";
   }
 }
 

@@ -1,18 +1,24 @@
 // The main window: the titles of the three modes, the EditPR menu enabled by
 // the report's state, Verify and Fail's privilege, the Window menu's texts by
 // action, the Edit commands on the text window, Next and Previous at the ends
-// of the list, About and Exit.
+// of the list, About and Exit; Esc leaving an edit, after a question when
+// anything was changed.
 #include <filesystem>
 #include <fstream>
 
 #include "fixture.h"
+#include "list/problist.h"
+#include "list_fixture.h"
 #include "list/pr_list.h"
 #include "records/fxwl.h"
 #include "records/util.h"
 #include "screens/editwin.h"
+#include "screens/poplist.h"
 #include "screens/pr.h"
+#include "setup/config.h"
 #include "shell/about.h"
 #include "shell/mainmenu.h"
+#include "workflow/editpr.h"
 
 namespace {
 
@@ -316,6 +322,107 @@ TEST_F(MainMenuTest, ExitClosesTheReportTableAndDeletesTheLocalCopy) {
   }
   EXPECT_EQ(ReportTable, nullptr);
   EXPECT_FALSE(std::filesystem::exists(LocalCopyPath));
+}
+
+// An edit of report 1 under way (Modify), as the EditPR menu starts it.
+class EscapeEditTest : public ListTest {
+ protected:
+  static constexpr const char* kQuestion = "Discard the changes to this report?";
+
+  void SetUp() override {
+    ListTest::SetUp();
+    AliceWithEveryPrivilege();
+    AddReports(1, [](PrRecord& r, int) {
+      r.Status = kAssigned;
+      r.Investigator = r.Resolver = r.Verifier = "Alice";
+      r.Est_IHours = 2;
+    });
+    WriteTexts(1, {"the description", "", "", ""});
+    ShowListWindow();
+  }
+
+  void RunScript() {
+    script.Then([] { ui::EndProgram(0); });
+    EXPECT_THROW(ui::Run(), ui::ProgramEnd);
+    EXPECT_TRUE(script.Done());
+  }
+
+  static bool Editing() { return frmMainMenu.menuSave.visible && frmProbRpt.Visible(); }
+  static void BeginModify() {
+    StartCommand(Action::Modify);
+    ASSERT_TRUE(Editing());
+  }
+  static bool MenuShows(const char* entry) {
+    return ui::ScreenText().find(entry) != std::string::npos;
+  }
+};
+
+// Moving through every field and text changes nothing, though fields are
+// shown otherwise while they have the focus.
+TEST_F(EscapeEditTest, EscEndsAnUnchangedEditAtOnce) {
+  BeginModify();
+  for (int i = 0; i < 30; ++i) script.Key(ui::key::Tab);
+  // An hours field shows its number without blanks while it has the focus.
+  script.Then([] { frmProbRpt.txtHours[0].SetFocus(); }).Key(ui::key::Esc).Then([] {
+    EXPECT_FALSE(Editing());
+    EXPECT_TRUE(frmProbList.Visible());
+  });
+  RunScript();
+  EXPECT_NE(fs::EditLock::Take(ReportTextPath(1)), nullptr);  // the edit let go of its report
+}
+
+TEST_F(EscapeEditTest, EscAfterAChangeAsksAndNoKeepsTheEditAsItWas) {
+  struct Case {
+    const char* what;
+    ui::Control& field;
+    const char* typed;
+    std::string shown;
+  };
+  // One line fields type on after their text, the text window at its start.
+  const Case cases[] = {{"a field", frmProbRpt.txtTitle, " and more", "Report 0001 and more"},
+                        {"the text", frmEditWin.txtInfo, "More: ", "More: the description"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BeginModify();
+    script.Then([&c] { c.field.SetFocus(); })
+        .Type(c.typed)
+        .Key(ui::key::Esc)
+        .ExpectBox(kQuestion, ui::Answer::No)
+        .Then([&c] {
+          EXPECT_TRUE(Editing());
+          EXPECT_TRUE(c.field.HasFocus());
+          EXPECT_EQ(text::TrimRight(c.field.Text()), c.shown);
+        })
+        .Key(ui::key::Esc)
+        .ExpectBox(kQuestion, ui::Answer::Yes)
+        .Then([] { EXPECT_FALSE(Editing()); });
+    RunScript();
+    EXPECT_EQ(text::TrimRight(ProblemRecord.Title), "Report 0001");  // nothing was saved
+    ReadReportTexts();
+    EXPECT_EQ(ReportTexts.Description, "the description");
+  }
+}
+
+TEST_F(EscapeEditTest, EscInAPickListOrAMenuClosesThatFirst) {
+  BeginModify();
+  script.Then([] { frmProbRpt.txtPriority.SetFocus(); })
+      .Key(ui::key::F4)
+      .Then([] { ASSERT_TRUE(frmPop.Visible()); })
+      .Key(ui::key::Esc)
+      .Then([] {
+        EXPECT_FALSE(frmPop.Visible());
+        EXPECT_TRUE(Editing());
+      })
+      .Key('W', ui::shift::Alt)
+      .Then([] { ASSERT_TRUE(MenuShows("1 Data")); })
+      .Key(ui::key::Esc)
+      .Then([] {
+        EXPECT_FALSE(MenuShows("1 Data"));
+        EXPECT_TRUE(Editing());
+      })
+      .Key(ui::key::Esc)
+      .Then([] { EXPECT_FALSE(Editing()); });
+  RunScript();
 }
 
 }  // namespace

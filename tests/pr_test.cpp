@@ -1,8 +1,9 @@
 // The data form's fields at work: choice fields step their hidden lists by
 // key and open their pick lists, people fields offer the users, leaving or
 // choosing the investigator fills an empty resolver, hours show the number
-// typed, date fields wrap their caret, and the last stop of the tab order
-// leads into the text window.
+// typed, date fields wrap their caret, the last stop of the tab order leads
+// into the text window, and wide and combining characters are laid out by
+// cells.
 #include <string>
 #include <vector>
 
@@ -270,6 +271,105 @@ TEST_F(DataFormTest, TabPastTheLastOpenFieldGoesIntoTheTextWindowWhenItIsOpen) {
     RunScript();
     ReturnToList();
   }
+}
+
+// Where the title and the number stand on the screen, in cells: a wide
+// character takes two, a combining mark none.
+constexpr int kTitleRow = 4;
+constexpr int kTitleCol = 13;
+constexpr int kNumberCol = 72;
+
+// The text in cells [from, from + count) of a screen line.
+std::string CellsOf(const std::string& line, int from, int count) {
+  return text::CutToCells(line, from + count).substr(text::CutToCells(line, from).size());
+}
+
+// CJK characters of two cells each, all different: 一丁丂...
+std::string WideChars(int count) {
+  std::u32string chars;
+  for (int i = 0; i < count; ++i) chars += static_cast<char32_t>(0x4E00 + i);
+  return text::Encode(chars);
+}
+
+TEST_F(DataFormTest, WideAndDecomposedTitlesLeaveTheNumberInItsColumn) {
+  const std::string titles[] = {"Keyboard stops", "日本語の請求書", "Cafe\u0301 prix"};
+  ASSERT_EQ(SaveNewReport(SampleReport(titles[1])), 2);
+  ASSERT_EQ(SaveNewReport(SampleReport(titles[2])), 3);
+  ShowListWindow();
+  frmMainMenu.menuView.onClick();
+  for (int number = 1; number <= 3; ++number) {
+    const std::string& title = titles[number - 1];
+    SCOPED_TRACE(title);
+    if (number > 1) frmMainMenu.menuNext.onClick();
+    ui::Refresh();
+    const std::string row = ui::ScreenLines()[kTitleRow];
+    EXPECT_EQ(text::CellCount(row), 80);
+    EXPECT_EQ(CellsOf(row, kTitleCol, text::CellCount(title) + 1), title + " ");
+    EXPECT_EQ(CellsOf(row, kNumberCol, 4), NumberText(number));
+  }
+}
+
+// The caret moves by characters and stands by cells; a click on either cell
+// of a wide character puts it before that character.
+TEST_F(DataFormTest, TheCaretStandsByCellsAndWhatComesInIsComposed) {
+  BeginEdit(Action::Modify);
+  ui::Control& title = frmProbRpt.txtTitle;
+  title.SetText("日本語");
+  title.SetFocus();
+  const auto caretAt = [this](int col) {
+    return [this, col] {
+      EXPECT_TRUE(script.LastCaret().visible);
+      EXPECT_EQ(script.LastCaret().row, kTitleRow);
+      EXPECT_EQ(script.LastCaret().col, col);
+    };
+  };
+  script.Key(ui::key::End)
+      .Then(caretAt(kTitleCol + 6))
+      .Type("e\u0301")  // a mark typed after its letter joins it
+      .Then([&] { EXPECT_EQ(title.Text(), "日本語\u00E9"); })
+      .Then(caretAt(kTitleCol + 7))
+      .Key(ui::key::Left)
+      .Key(ui::key::Left)
+      .Then(caretAt(kTitleCol + 4))
+      .Paste("Cafe\u0301")
+      .Then([&] { EXPECT_EQ(title.Text(), "日本Caf\u00E9語\u00E9"); })
+      .ClickAt(kTitleRow, kTitleCol + 3)
+      .Then([&] { EXPECT_EQ(title.SelStart(), 1); })
+      .Then(caretAt(kTitleCol + 2));
+  RunScript();
+  // Marks with no composed form stay, and the caret steps over them with
+  // their letter.
+  title.SetText("q\u0301\u0301x");
+  title.SetSelStart(0);
+  script.Key(ui::key::Right)
+      .Then([&] { EXPECT_EQ(title.SelStart(), 3); })
+      .Then(caretAt(kTitleCol + 1));
+  RunScript();
+}
+
+// A one-line field scrolls by cells: the caret's cell stays in view and the
+// text shown ends where the field ends, a wide character never cut.
+TEST_F(DataFormTest, AFieldOfWideCharactersScrollsByCells) {
+  BeginEdit(Action::Modify);
+  ui::Control& title = frmProbRpt.txtTitle;  // 56 cells
+  const std::string wide = WideChars(40);    // 80 cells
+  title.SetText(wide);
+  title.SetFocus();
+  script.Key(ui::key::End)
+      .Then([&] {
+        // 27 characters (54 cells) before the caret, the caret's cell and one more.
+        EXPECT_EQ(script.LastCaret().col, kTitleCol + 54);
+        const std::string row = ui::ScreenLines()[kTitleRow];
+        EXPECT_EQ(CellsOf(row, kTitleCol, 56), text::Sub(wide, 13) + "  ");
+        EXPECT_EQ(CellsOf(row, kNumberCol, 4), "0001");
+      })
+      .Key(ui::key::Home)
+      .Then([&] {
+        EXPECT_EQ(script.LastCaret().col, kTitleCol);
+        const std::string row = ui::ScreenLines()[kTitleRow];
+        EXPECT_EQ(CellsOf(row, kTitleCol, 56), text::Left(wide, 28));
+      });
+  RunScript();
 }
 
 TEST_F(DataFormTest, TheFormWithThePriorityPickListOpen) {

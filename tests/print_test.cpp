@@ -2,7 +2,9 @@
 // variables (a file, a print command) or the default devices, CR LF lines,
 // the destination made on the first line and closed at the end, failures
 // with their cause that leave it closed; and frmPrint choosing each port or
-// a file, with the file's own checks before anything prints.
+// a file, with the file's own checks before anything prints, its name
+// reached and replaced from the keyboard, and the status bar's word on where
+// a job went.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -13,7 +15,10 @@
 #include "fixture.h"
 #include "platform/printout.h"
 #include "reports/printer.h"
+#include "reports/reports.h"
 #include "reports/rptsubs1.h"
+#include "shell/mainmenu.h"
+#include "shell/statbar.h"
 
 namespace {
 
@@ -258,6 +263,71 @@ TEST_F(PrintTest, AFileNamedLikeAPortIsAFile) {
   PrintJob("new");
   EXPECT_EQ(Bytes(PathOf("lpt1")), "new\r\nbc\r\n\f\r\n");
   EXPECT_FALSE(std::filesystem::exists(port));
+}
+
+// The name remembered from the last time is replaced by what is typed, once
+// the field is reached from the keyboard or by choosing a file.
+TEST_F(PrintTest, ChoosingAFileGoesOnToItsNameAndTypingReplacesTheNameRemembered) {
+  ui::Load(frmPrint);
+  ui::Control& name = frmPrint.txtFilename;
+  script.Click("frmPrint", "optFile")
+      .Then([&name] { EXPECT_TRUE(name.HasFocus()); })
+      .Type("first.txt")
+      .Click("frmPrint", "cmdOK");
+  EXPECT_TRUE(ShowPrintDialog("Print Reports"));
+  EXPECT_EQ(printout::Destination(), "first.txt");
+  script.Key('N', ui::shift::Alt)
+      .Type("second.txt")
+      .Then([&name] { EXPECT_EQ(name.Text(), "second.txt"); })
+      .Key('1', ui::shift::Alt)
+      .Then([&name] { EXPECT_FALSE(name.visible); })
+      .Key('F', ui::shift::Alt)
+      .Then([&name] {
+        EXPECT_TRUE(name.HasFocus());
+        EXPECT_EQ(name.SelLength(), 10);
+      })
+      .Type("third.txt")
+      .Click("frmPrint", "cmdOK");
+  EXPECT_TRUE(ShowPrintDialog("Print Reports"));
+  EXPECT_EQ(printout::Destination(), "third.txt");
+}
+
+// The status bar tells where a job went that went out whole, by the name the
+// dialog shows, until the next key; a job that failed tells its box only.
+TEST_F(PrintTest, APrintThatWentOutSaysWhereInTheStatusBarUntilTheNextKey) {
+  UseAlphaAsAlice();
+  ASSERT_EQ(SaveNewReport(SampleReport("one")), 1);
+  ShowListWindow();
+  const auto status = [] {
+    return frmStatusBar.Visible() ? frmStatusBar.lblStatus.caption : std::string();
+  };
+  const auto seen = [] { return text::TrimRight(ui::ScreenLines()[23]); };
+  script.Click("frmReports", "chkStatus")
+      .Click("frmReports", "cmdPrint")
+      .Click("frmPrint", "optFile")
+      .Type("out.txt")
+      .Click("frmPrint", "cmdOK")
+      .Then([&] { EXPECT_EQ(seen(), "Printed to out.txt"); })
+      .Click("frmReports", "cmdClose");
+  ShowReportsDialog();
+  EXPECT_EQ(status(), "Printed to out.txt");  // a click is no key
+  EXPECT_TRUE(Bytes(PathOf("out.txt")).has_value());
+
+  fs::SetEnvForTest("FXWL_LPT1", PathOf("lpt1.txt"));
+  frmMainMenu.menuView.onClick();
+  script.Click("frmPrint", "optLPT1").Click("frmPrint", "cmdOK");
+  frmMainMenu.menuPrintPR.onClick();
+  EXPECT_EQ(status(), "Printed to LPT1");
+  EXPECT_EQ(seen(), "Printed to LPT1");
+  script.Key(ui::key::Down).Then([&] { EXPECT_EQ(status(), ""); }).Then([] { ui::EndProgram(0); });
+  EXPECT_THROW(ui::Run(), ui::ProgramEnd);
+
+  fs::SetEnvForTest("FXWL_LPT1", PathOf("missing/lpt1.txt"));
+  script.Click("frmPrint", "cmdOK")
+      .ExpectBox("Can't print to LPT1\r\n\r\n" + PathOf("missing/lpt1.txt") +
+                 ": No such file or directory");
+  frmMainMenu.menuPrintPR.onClick();
+  EXPECT_EQ(status(), "");
 }
 
 // A printout leaves a failure of its destination to its caller; the view

@@ -295,6 +295,51 @@ TEST_F(ProbListTest, WiderLinesAreCutAtTheWindowsEdge) {
   RunScript();
 }
 
+// A wide character takes two cells of the screen, its own and a continuation,
+// and a combining mark none, so the dates of all lines stand in one column;
+// the screen's text shows each title as it is, neither doubled nor replaced.
+TEST_F(ProbListTest, WideAndDecomposedTitlesKeepTheDatesInOneColumn) {
+  const char* const titles[] = {"日本語の請求書", "Cafe\u0301 prix", "x日本語の請求書"};
+  AddReports(3, [&](PrRecord& r, int i) {
+    r.Title = titles[i - 1];
+    r.TranDate = kDay;
+  });
+  const std::string end = "    01-Mar-94";
+  const std::string shown[] = {
+      "│0001 N 3 日本語の請求書" + std::string(42, ' ') + end + "\u25B2",
+      "│0002 N 3 Cafe\u0301 prix" + std::string(47, ' ') + end + "\u2591",
+      "│0003 N 3 x日本語の請求書" + std::string(41, ' ') + end + "\u2591",
+  };
+  OpenList();
+  script.Then([&] {
+    const std::vector<std::string> lines = ui::ScreenLines();
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(lines[kFirstLineRow + row], shown[row]);
+    const auto& wide = script.LastScreen()[kFirstLineRow];
+    EXPECT_EQ(wide[10].ch, U'日');
+    EXPECT_EQ(wide[11].ch, ui::kContinuation);
+    EXPECT_EQ(wide[12].ch, U'本');
+    const auto& accent = script.LastScreen()[kFirstLineRow + 1];
+    EXPECT_EQ(accent[13].ch, U'e');
+    EXPECT_EQ(accent[13].marks[0], U'\u0301');
+    EXPECT_EQ(accent[14].ch, U' ');
+  });
+  // The EditPR menu's frame over the first half of "語": its second half is
+  // blanked, and every line keeps its 80 cells.
+  script.Key('E', ui::shift::Alt).Then([] {
+    const std::vector<std::string> lines = ui::ScreenLines();
+    EXPECT_EQ(text::Sub(lines[kFirstLineRow], 14, 6), "│ の請求書");
+    for (const std::string& line : lines) EXPECT_EQ(text::CellCount(line), 80) << line;
+  });
+  // The project dialog's frame over the second half of "の": its first half
+  // is blanked.
+  script.Key(ui::key::Esc).Key('P', ui::shift::Alt).Then([] {
+    const std::vector<std::string> lines = ui::ScreenLines();
+    EXPECT_EQ(text::Sub(lines[kFirstLineRow + 2], 10, 6), "x日本語 ┌");
+    for (const std::string& line : lines) EXPECT_EQ(text::CellCount(line), 80) << line;
+  });
+  RunScript();
+}
+
 // Enter views the current line's report, as a double click does.
 TEST_F(ProbListTest, EnterViewsTheCurrentReport) {
   AddReports(5);

@@ -3,8 +3,9 @@
 // form feeds, every column of the report printout), the run of all seven in
 // their order, the wrapping of long texts and the page-break heading, the
 // dialog's checks in their order, sums that do not wrap and cells that widen,
-// failures that end a run with their cause, and the problem list standing
-// where it stood. FIXWELL_UPDATE_SCREENS=1 saves the printouts instead.
+// failures that end a run with their cause, the problem list standing where
+// it stood, and columns kept by wide characters. FIXWELL_UPDATE_SCREENS=1 saves the printouts
+// instead.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,11 @@
 namespace {
 
 constexpr DayNumber kMar1 = 34394;  // 01-Mar-94
+
+// The text in cells [from, from + count) of a printed line.
+std::string AtCells(const std::string& line, int from, int count) {
+  return text::CutToCells(line, from + count).substr(text::CutToCells(line, from).size());
+}
 
 class ReportsTest : public ListTest {
  protected:
@@ -744,6 +750,56 @@ TEST_F(ReportsTest, AProjectBeyond9999ReportsPrintsToItsLastNumber) {
   frmReports.chkRange.SetValue(1);
   EXPECT_TRUE(CheckReportEntries());
   EXPECT_EQ(PrintedNumbers(Printed({&frmReports.chkRange})), (std::vector<int>{10000, 10001}));
+}
+
+// Columns of a printout count cells: a wide character takes two, a combining
+// mark none. The list lines keep their date in columns 70 to 78, and a report's
+// title line its number in 72 to 75, the hours their columns after a name.
+TEST_F(ReportsTest, WideAndDecomposedTextsKeepThePrintoutsColumns) {
+  const char* const titles[] = {"日本語の請求書", "Cafe\u0301 prix", "Plain"};
+  const char* const investigators[] = {"山田太郎", "Jose\u0301", "Bob"};
+  AddReports(3, [&](PrRecord& r, int i) {
+    r.Title = titles[i - 1];
+    r.Investigator = investigators[i - 1];
+    r.Est_IHours = 12;
+    r.TranDate = kMar1;
+  });
+  for (int n = 1; n <= 3; ++n) WriteTexts(n, {"", "", "", ""});
+  OpenProblemList();
+  SetEntries("01-Mar-94", "05-Mar-94", "0001", "0003");
+  const auto lines = [](const std::string& bytes) {
+    std::vector<std::string> split;
+    for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      split.push_back(bytes.substr(at, end - at));
+    }
+    return split;
+  };
+  const std::vector<std::string> list = lines(Printed({&frmReports.chkList}));
+  ASSERT_EQ(list.size(), 6u);  // the heading, a blank line, three reports, the form feed
+  for (int n = 1; n <= 3; ++n) {
+    const std::string& line = list[static_cast<std::size_t>(n + 1)];
+    SCOPED_TRACE(line);
+    EXPECT_EQ(text::CellCount(line), 78);
+    EXPECT_EQ(AtCells(line, 9, text::CellCount(titles[n - 1])), titles[n - 1]);
+    EXPECT_EQ(AtCells(line, 69, 9), "01-Mar-94");
+  }
+  int report = 0, investigation = 0;
+  for (const std::string& line : lines(Printed({&frmReports.chkRange}))) {
+    SCOPED_TRACE(line);
+    if (line.starts_with("ALPHA ")) {
+      ++report;
+      EXPECT_EQ(AtCells(line, 11, 57), text::PadToCells(titles[report - 1], 57));
+      EXPECT_EQ(AtCells(line, 67, 8), "    " + NumberText(report));
+      EXPECT_EQ(text::CellCount(line), 75);
+    } else if (line.starts_with("Investigation: ")) {
+      ++investigation;
+      EXPECT_EQ(AtCells(line, 15, 25), text::PadToCells(investigators[investigation - 1], 25));
+      EXPECT_EQ(AtCells(line, 43, 4), "  12");  // columns 44 to 47
+    }
+  }
+  EXPECT_EQ(report, 3);
+  EXPECT_EQ(investigation, 3);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libsqlite3-dev libsodium-dev
-          libgtest-dev tmux python3-pyte sqlite3 sshfs openssh-server openssh-client)
+          libgtest-dev libutf8proc-dev tmux python3-pyte sqlite3 sshfs openssh-server openssh-client
+          xvfb xterm xdotool screen)
 
 missing=()
 for p in "${packages[@]}"; do

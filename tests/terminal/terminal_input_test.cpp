@@ -135,6 +135,91 @@ TEST(TerminalKeys, EachInputBecomesThePcKeyWithItsShiftStateAndCharacter) {
   for (const auto& c : cases) EXPECT_EQ(Keys(Decode(c.input)), c.keys) << c.what;
 }
 
+// The input with its control characters shown, for a failure's message.
+std::string Visible(const std::string& s) {
+  std::string out;
+  for (const char ch : s) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 32 || byte == 127) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+struct ModeCase {
+  const char* what;
+  std::vector<std::string> inputs;  // the plain form first, where a plain terminal has one
+  std::vector<Keyed> keys;
+};
+
+// What a key sends changes with the modes the driver asks for: Alt as Esc and
+// the key (xterm's metaSendsEscape), modifyOtherKeys level 2 ("CSI 27 ; m ;
+// c ~") and the CSI u form ("CSI c ; m u"). Every form is the same key.
+TEST(TerminalKeys, EveryReportingModeGivesTheKeyOfThePlainForm) {
+  const std::string nul(1, '\0');
+  const std::vector<ModeCase> cases = {
+      // Alt, alone and with Shift or Ctrl.
+      {"Alt+R", {"\x1br", "\x1b[27;3;114~", "\x1b[114;3u"}, {{'R', A, 0}}},
+      {"Alt+Shift+R", {"\x1bR", "\x1b[27;4;82~", "\x1b[82;4u"}, {{'R', A | S, 0}}},
+      {"Ctrl+Alt+R", {"\x1b\x12", "\x1b[27;7;114~", "\x1b[114;7u"}, {{'R', C | A, 0}}},
+      {"Alt+1",
+       {"\x1b"
+        "1",
+        "\x1b[27;3;49~"},
+       {{'1', A, 0}}},
+      {"Alt+Shift+1", {"\x1b!", "\x1b[27;4;33~"}, {{'1', A | S, 0}}},
+      {"Alt+period", {"\x1b.", "\x1b[27;3;46~"}, {{190, A, 0}}},
+      {"Alt+Enter", {"\x1b\r", "\x1b[27;3;13~"}, {{key::Enter, A, 0}}},
+      {"Alt+Backspace", {"\x1b\x7f", "\x1b[27;3;127~"}, {{key::Back, A, 0}}},
+      {"Alt+Tab", {"\x1b\t", "\x1b[27;3;9~", "\x1b[27;7;105~"}, {{key::Tab, A, 0}}},
+      // Ctrl with letters, digits and punctuation.
+      {"Ctrl+A", {"\x01", "\x1b[27;5;97~", "\x1b[97;5u"}, {{'A', C, 0}}},
+      {"Ctrl+Shift+A", {"\x1b[27;6;65~", "\x1b[65;6u"}, {{'A', C | S, 0}}},
+      {"Ctrl+J", {"\n", "\x1b[27;5;106~"}, {{'J', C, 0}}},
+      {"Ctrl+1", {"\x1b[27;5;49~", "\x1b[49;5u"}, {{'1', C, 0}}},
+      {"Ctrl+period", {"\x1b[27;5;46~", "\x1b[46;5u"}, {{190, C, 0}}},
+      {"Ctrl+backslash", {"\x1c", "\x1b[27;5;92~"}, {{220, C, 0}}},
+      {"Ctrl+Shift+6", {"\x1e", "\x1b[27;6;94~", "\x1b[27;6;126~"}, {{'6', C | S, 0}}},
+      // Ctrl+key that sends the control character of another key is that key.
+      {"Tab by Ctrl+I",
+       {"\t", "\x1b[27;5;105~", "\x1b[27;6;73~", "\x1b[105;5u"},
+       {{key::Tab, 0, 9}}},
+      {"Backspace by Ctrl+H, Ctrl+8, Ctrl+?",
+       {"\b", "\x1b[27;5;104~", "\x1b[27;5;56~", "\x1b[27;6;63~"},
+       {{key::Back, 0, 8}}},
+      {"Esc by Ctrl+[, Ctrl+3, Ctrl+{",
+       {"\x1b", "\x1b[27;5;91~", "\x1b[27;5;51~", "\x1b[27;6;123~", "\x1b[91;5u"},
+       {{key::Esc, 0, 27}}},
+      {"Ctrl+Space by Ctrl+2, Ctrl+@",
+       {nul, "\x1b[27;5;32~", "\x1b[27;5;50~", "\x1b[27;6;64~"},
+       {{key::Space, C, 0}}},
+      {"Ctrl+Shift+minus by Ctrl+/", {"\x1f", "\x1b[27;5;47~", "\x1b[27;6;95~"}, {{189, C | S, 0}}},
+      // Shift alone types the character, as the plain form does.
+      {"Shift+letter", {"A", "\x1b[27;2;65~", "\x1b[65;2u"}, {{'A', S, U'A'}}},
+      {"Shift+1", {"!", "\x1b[27;2;33~"}, {{'1', S, U'!'}}},
+      {"Shift+Space", {" ", "\x1b[27;2;32~"}, {{key::Space, 0, U' '}}},
+      {"Shift+non-ASCII letter", {"É", "\x1b[27;2;201~"}, {{0, 0, U'É'}}},
+      {"Shift+Tab", {"\x1b[Z", "\x1b[27;2;9~", "\x1b[9;2u"}, {{key::Tab, S, 9}}},
+      {"Shift+Enter", {"\x1b[27;2;13~", "\x1b[13;2u"}, {{key::Enter, S, 13}}},
+      // Ctrl+M is told from Enter only where the terminal reports it.
+      {"Enter", {"\r", "\x1bOM"}, {{key::Enter, 0, 13}}},
+      {"Ctrl+M", {"\x1b[27;5;109~", "\x1b[109;5u", "\x1b[13;5u"}, {{'M', C, 0}}},
+      // A character typed with the eighth bit is that character, never Alt.
+      {"ò typed", {"ò"}, {{0, 0, U'ò'}}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& input : c.inputs) {
+      EXPECT_EQ(Keys(Decode(Chars(input))), c.keys) << c.what << " from " << Visible(input);
+    }
+  }
+}
+
 TEST(TerminalKeys, EscWaitsForWhatFollowsOnlyUntilThePause) {
   InputDecoder decoder;
   std::vector<Event> events;

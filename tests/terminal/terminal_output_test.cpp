@@ -54,11 +54,21 @@ TEST(TerminalOutput, TheScreenIsCentredInALargerTerminalAndRefusedBySmallerOnes)
   }
 }
 
-TEST(TerminalOutput, TheTooSmallNoticeSaysTheSizeAndFitsTheWidth) {
-  EXPECT_EQ(
-      TooSmallNotice(20, 70),
-      (std::vector<std::string>{
-          "Fixwell needs a terminal of at least 80 x 25 characters; this one is", "70 x 20."}));
+TEST(TerminalOutput, TheTooSmallNoticeSaysTheSizesAndWhatToEnlarge) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(TooSmallNotice(24, 80),
+            (Lines{"Fixwell needs a terminal of at least 80 x 25 characters; this one is 80 x 24.",
+                   "Enlarge the window to 25 rows."}));
+  EXPECT_EQ(TooSmallNotice(25, 79),
+            (Lines{"Fixwell needs a terminal of at least 80 x 25 characters; this one is 79 x 25.",
+                   "Enlarge the window to 80 columns."}));
+  EXPECT_EQ(TooSmallNotice(20, 70),
+            (Lines{"Fixwell needs a terminal of at least 80 x 25 characters; this one is",
+                   "70 x 20. Enlarge the window to 80 columns and 25 rows."}));
+  EXPECT_EQ(TooSmallNotice(24, 200).size(), 1u) << "one line where it fits";
+}
+
+TEST(TerminalOutput, TheTooSmallNoticeFitsTheWidth) {
   for (const int cols : {79, 40, 12, 5, 1}) {
     const auto lines = TooSmallNotice(24, cols);
     std::string joined;
@@ -67,12 +77,12 @@ TEST(TerminalOutput, TheTooSmallNoticeSaysTheSizeAndFitsTheWidth) {
       joined += line;
     }
     std::string wanted = "Fixwell needs a terminal of at least 80 x 25 characters; this one is " +
-                         std::to_string(cols) + " x 24.";
+                         std::to_string(cols) +
+                         " x 24. Enlarge the window to 80 columns and 25 rows.";
     std::erase(wanted, ' ');
     std::erase(joined, ' ');
     EXPECT_EQ(joined, wanted) << "nothing lost at width " << cols;
   }
-  EXPECT_EQ(TooSmallNotice(25, 79).size(), 1u) << "one line where it fits";
 }
 
 TEST(TerminalOutput, FramesBecomeLineDrawingSymbolsOutsideUtf8) {

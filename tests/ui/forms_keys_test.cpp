@@ -148,6 +148,56 @@ TEST_F(KeysTest, AltWithAnAccessLetterPressesFocusesOrToggles) {
   EXPECT_EQ(form["txtName"].Text(), "");
 }
 
+// So that typing replaces a remembered text; a multi-line text is not
+// selected, and a click only places the caret.
+TEST_F(KeysTest, AOneLineFieldReachedByTabOrItsLabelIsSelectedWholeButNotByAClick) {
+  ui::Control& name = form["txtName"];
+  ui::Control& other = form["txtOther"];
+  ui::Control& notes = form["txtNotes"];
+  name.SetText("alpha");
+  other.SetText("beta");
+  notes.SetText("gamma");
+  const auto selected = [](const ui::Control& c, int start, int length) {
+    return [&c, start, length] {
+      EXPECT_EQ(ui::ActiveControl(), &c);
+      EXPECT_EQ(c.SelStart(), start) << c.name;
+      EXPECT_EQ(c.SelLength(), length) << c.name;
+    };
+  };
+  script.Key(ui::key::Tab)
+      .Then(selected(other, 0, 4))
+      .Type("B")
+      .Key(ui::key::Tab, ui::shift::Shift)
+      .Then(selected(name, 0, 5))
+      .Type("A")
+      .Key(ui::key::Tab)
+      .Key(ui::key::Tab)
+      .Key(ui::key::Tab)
+      .Then(selected(notes, 0, 0))
+      .Key('N', ui::shift::Alt)
+      .Then(selected(name, 0, 1))
+      .Click("frmKeys", "txtOther")
+      .Then(selected(other, 0, 0))
+      .Type("x");
+  RunModal(form);
+  EXPECT_EQ(name.Text(), "A");
+  EXPECT_EQ(other.Text(), "xB");
+  EXPECT_EQ(notes.Text(), "gamma");
+}
+
+TEST_F(KeysTest, WhatWaitsForTheNextKeyRunsOnceBeforeItAndALaterWishReplacesIt) {
+  ui::AtNextKey([this] { log.push_back("replaced"); });
+  ui::AtNextKey([this] { log.push_back("before " + form["txtName"].Text()); });
+  script.Type("ab").Paste("c");
+  RunModal(form);
+  EXPECT_EQ(log, Log{"before "});
+  EXPECT_EQ(form["txtName"].Text(), "abc");
+  ui::AtNextKey([this] { log.push_back("at the paste"); });
+  script.Paste("d");
+  RunModal(form);
+  EXPECT_EQ(log, (Log{"before ", "at the paste"}));
+}
+
 TEST_F(KeysTest, AccessLettersAreUnderlinedOnTheScreen) {
   ui::Show(form);
   const ui::Screen& screen = script.LastScreen();

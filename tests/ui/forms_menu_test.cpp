@@ -123,6 +123,52 @@ TEST_F(MenuTest, ShortcutsPickTheirEntryFromAnywhereUnlessItsTitleIsDisabled) {
   EXPECT_EQ(ui::Clipboard(), "abc");
 }
 
+TEST_F(MenuTest, AShortcutMayRunAHandlerOfItsOwnInPlaceOfTheClick) {
+  main.menu["menuSave"].shortcut = "F5";
+  main.menu["menuSave"].onShortcut = [this] { log.push_back("save by key"); };
+  main.menu["menuQuit"].onShortcut = [this] { log.push_back("quit by key"); };
+  script.Key(ui::key::F5)
+      .Menu("menuSave")
+      .Key('Q', ui::shift::Ctrl)
+      .Menu("menuFile", "menuQuit")
+      .Key('C', ui::shift::Ctrl);  // an item without one picks as before
+  Play();
+  EXPECT_EQ(log, (Log{"save by key", "menuSave", "quit by key", "menuQuit", "menuCopy"}));
+}
+
+// The help over any window, a modal one too; F1 in a message box or in the
+// help itself shows no further help.
+TEST_F(MenuTest, F1ShowsTheHelpFromAnyWindowButABoxAndClosesAnOpenMenuFirst) {
+  ui::Form help("frmHelpWindow", "Help", 3, 3, 6, 30,
+                {{"cmdClose", Kind::Button, 1, 1, 1, 10, 0, "Close"}});
+  help["cmdClose"].cancelButton = true;
+  help["cmdClose"].onClick = [&help] { ui::Hide(help); };
+  ui::SetHelpKey([this, &help] {
+    log.push_back("help over " + ui::ActiveForm()->name);
+    ui::Show(help, true);
+  });
+  work["txtWork"].onKeyUp = [](int code, int) {
+    if (code == ui::key::F2) ui::MsgBox("Box");
+  };
+  script.Key(ui::key::F1)
+      .Key(ui::key::F1)
+      .Key(ui::key::Esc)
+      .Key('F', ui::shift::Alt)
+      .Key(ui::key::F1)
+      .Key(ui::key::Esc)
+      .Key('N')  // the File menu has closed: no New, an "n" typed
+      .Key(ui::key::F2)
+      .BoxKey("Box", ui::key::F1)
+      .ExpectBox("Box")
+      .Then([this] { ui::Show(dialog, true); })
+      .Key(ui::key::F1)
+      .Key(ui::key::Esc)
+      .Click("frmDialog", "cmdOk");
+  Play();
+  EXPECT_EQ(log, (Log{"help over frmWork", "help over frmWork", "help over frmDialog"}));
+  EXPECT_EQ(work["txtWork"].Text(), "n");
+}
+
 TEST_F(MenuTest, TheMenuBarIsOutOfReachWhileAModalFormIsShown) {
   script.Key('F', ui::shift::Alt)
       .Key('Q', ui::shift::Ctrl)
