@@ -106,7 +106,7 @@ class Cluster {
   void Stop() {
     if (started_) {
       RunProgram({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "stop"}, uid_,
-                 gid_, "");
+                 gid_, "/dev/null");
       started_ = false;
     }
     if (!dir_.empty()) {
