@@ -86,7 +86,7 @@ class Cluster {
     const std::string options = "-k " + dir_ + " -c listen_addresses='' -c fsync=on";
     if (RunProgram(
             {bin_ + "/pg_ctl", "-D", dir_ + "/data", "-o", options, "-l", log, "-w", "start"}, uid_,
-            gid_, "") != 0) {
+            gid_, log) != 0) {
       return Refused(whyNot, "the server did not start (see " + log + ")");
     }
     started_ = true;
