@@ -1,0 +1,69 @@
+// A connection to a PostgreSQL server, for homes kept there: libpq behind a
+// small interface that speaks in parameters only (no value is ever spliced
+// into SQL), throws store::Error with the server's reason, and never lets
+// the password of a connection URI into a message.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tablestore.h"
+
+namespace pg {
+
+// Whether a home names a server: a postgresql:// or postgres:// URI.
+bool IsServerUri(std::string_view home);
+
+// The URI as messages show it: a password in its user part or in its
+// parameters is left out.
+std::string Redacted(std::string_view uri);
+
+// The rows of one statement, every value as text (NULL as nullopt).
+class Result {
+ public:
+  int Rows() const { return static_cast<int>(values_.size()); }
+  const std::optional<std::string>& At(int row, int column) const {
+    return values_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  }
+  std::vector<std::vector<std::optional<std::string>>> values_;
+};
+
+class Connection {
+ public:
+  // Connects, with libpq's service file, password file and TLS settings
+  // honoured. Throws store::Error naming the redacted URI and the server's
+  // reason (server down, login refused, no such database, a server too old).
+  static std::unique_ptr<Connection> Open(const std::string& uri);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const std::string& Shown() const { return shown_; }  // the redacted URI
+  int ServerVersion() const;                           // 150018 for 15.18
+
+  // Runs one statement with $1, $2 ... bound to params (NULL for nullopt).
+  Result Exec(std::string_view sql, const std::vector<std::optional<std::string>>& params = {});
+
+  // Session-level advisory locks keyed by two numbers; the server frees them
+  // when the connection ends.
+  bool TryLock(int key1, int key2);
+  void Unlock(int key1, int key2);
+
+  // Whether the connection still answers; after a lost connection libpq is
+  // asked once to reconnect.
+  bool Alive();
+
+ private:
+  struct Impl;
+  explicit Connection(std::unique_ptr<Impl> impl, std::string shown);
+  std::unique_ptr<Impl> impl_;
+  std::string shown_;
+};
+
+// The oldest server the program takes.
+inline constexpr int kOldestServer = 120000;
+
+}  // namespace pg
