@@ -22,6 +22,10 @@
 // Files are opened with O_NOFOLLOW and O_NONBLOCK (a pipe never blocks the
 // open) after an lstat (a device is never even opened), and used only when the
 // descriptor is a regular file.
+//
+// Server homes. A path under a registered server home names a row of the
+// server instead (server_files.h); each function below that the program calls
+// on such paths hands them over first.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -42,6 +46,8 @@
 #include <map>
 #include <set>
 #include <thread>
+
+#include "platform/server_files.h"
 
 namespace fs {
 namespace {
@@ -457,6 +463,18 @@ std::string MissingFileReason() {
 }
 
 PathKind KindOf(const std::string& path, std::string* cause) {
+  if (server::Owns(path)) {
+    switch (server::KindOf(path, cause)) {
+      case server::Kind::File:
+        return PathKind::File;
+      case server::Kind::Folder:
+        return PathKind::Folder;
+      case server::Kind::Unreachable:
+        return PathKind::Unreachable;
+      case server::Kind::Missing:
+        return PathKind::Missing;
+    }
+  }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return PathKind::Missing;
@@ -468,16 +486,19 @@ PathKind KindOf(const std::string& path, std::string* cause) {
 }
 
 bool FileExists(const std::string& path) {
+  if (server::Owns(path)) return KindOf(path) == PathKind::File;
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DirExists(const std::string& path) {
+  if (server::Owns(path)) return KindOf(path) == PathKind::Folder;
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool MakeDir(const std::string& path, std::string* error) {
+  if (server::Owns(path)) return server::MakeDir(path, error);
   const mode_t mode = NewMode(DirOf(path), true, false);
   if (mkdir(path.c_str(), mode) != 0) {
     if (errno == EEXIST && DirExists(path)) return true;
@@ -498,6 +519,7 @@ bool DeleteFile(const std::string& path, std::string* error) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to, std::string* error) {
+  if (server::Owns(from)) return server::RenameFile(from, to, error);
   if (rename(from.c_str(), to.c_str()) == 0) return true;
   return FailedErrno(error);
 }
@@ -546,6 +568,7 @@ bool ShareWithGroup(const std::string& dir, const std::string& group, std::strin
 }
 
 bool LocksReachOtherClients(const std::string& path, std::string* fileSystem) {
+  if (server::Owns(path)) return true;  // the server holds them
   if (UntrustedFileSystem()) {
     if (fileSystem) *fileSystem = *UntrustedFileSystem();
     return false;
@@ -590,8 +613,12 @@ std::string LastErrorText() {
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string* error,
                Links links) {
+  if (server::Owns(path) && server::IsLog(path)) return server::ReadLogLines(path, lines, error);
   std::string content;
-  if (!ReadAll(path, content, error, links == Links::Followed)) return false;
+  if (server::Owns(path) ? !server::ReadContent(path, content, error)
+                         : !ReadAll(path, content, error, links == Links::Followed)) {
+    return false;
+  }
   std::string_view rest;
   SplitEnded(content, lines, rest);
   if (!rest.empty()) lines.emplace_back(rest);
@@ -599,8 +626,12 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::st
 }
 
 bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines, std::string* error) {
+  if (server::Owns(path) && server::IsLog(path)) return server::ReadLogLines(path, lines, error);
   std::string content;
-  if (!ReadAll(path, content, error)) return false;
+  if (server::Owns(path) ? !server::ReadContent(path, content, error)
+                         : !ReadAll(path, content, error)) {
+    return false;
+  }
   std::string_view rest;
   SplitEnded(content, lines, rest);
   return true;
@@ -608,6 +639,7 @@ bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines, st
 
 bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
                         std::vector<std::string>& lines, std::string* error) {
+  if (server::Owns(path)) return server::ReadLogLines(path, lines, error, maxBytes);
   const int fd = OpenRegular(path, O_RDONLY, error);
   if (fd < 0) return false;
   struct stat st {};
@@ -636,6 +668,7 @@ bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view content, std::string* error) {
+  if (server::Owns(path)) return server::WriteContent(path, content, error);
   // Writers of one file take turns on its lock byte, as edit locks do.
   bool busy = false, created = false;
   const int fd = OpenLocked(path, O_RDWR | O_CREAT, kLogLockWait, error, busy, &created);
@@ -673,6 +706,7 @@ bool CopyBytes(const std::string& source, const std::string& target, std::string
 }
 
 void RemoveStaleTemporaries(const std::string& dir) {
+  if (server::Owns(dir)) return;  // a server write leaves no temporary
   const std::time_t now = std::time(nullptr);
   const auto endsWith = [](const std::string& name, std::string_view end) {
     return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
@@ -700,6 +734,15 @@ void RemoveStaleTemporaries(const std::string& dir) {
 
 std::unique_ptr<EditLock> EditLock::Take(const std::string& path, std::string* error,
                                          bool* heldElsewhere) {
+  if (server::Owns(path)) {
+    bool elsewhere = false;
+    auto held = server::Lock::Take(path, error, elsewhere);
+    if (heldElsewhere) *heldElsewhere = elsewhere;
+    if (!held) return nullptr;
+    std::unique_ptr<EditLock> lock(new EditLock(path, -1, held->MadeFile()));
+    lock->server_ = std::move(held);
+    return lock;
+  }
   bool busy = false, made = false;
   const int fd =
       OpenLocked(path, O_RDWR | O_CREAT, std::chrono::milliseconds(0), error, busy, &made);
@@ -718,7 +761,11 @@ std::unique_ptr<EditLock> EditLock::Take(const std::string& path, std::string* e
   return std::unique_ptr<EditLock>(new EditLock(path, fd, made));
 }
 
+EditLock::EditLock(std::string path, int fd, bool made)
+    : path_(std::move(path)), fd_(fd), made_(made) {}
+
 EditLock::~EditLock() {
+  if (server_) return;  // the server lock goes with its member
   // Removed while still locked, so whoever opened it meanwhile finds, once it
   // holds the lock, that the path names no longer the file it locked.
   struct stat st {};
@@ -755,6 +802,11 @@ bool StillHeld(int fd, const std::string& path, std::string* cause) {
 }  // namespace
 
 bool EditLock::Replace(std::string_view content, std::string* error) {
+  if (server_) {
+    if (!server_->Replace(content, error)) return false;
+    made_ = false;
+    return true;
+  }
   if (!StillHeld(fd_, path_, error)) return false;
   struct stat old {};
   if (fstat(fd_, &old) != 0) return FailedErrno(error);
@@ -768,6 +820,7 @@ bool EditLock::Replace(std::string_view content, std::string* error) {
 }
 
 bool EditLock::Valid() const {
+  if (server_) return server_->Valid();
   return StillHeld(fd_, path_, nullptr);
 }
 
@@ -851,6 +904,7 @@ bool HasLineBreak(std::string_view line) {
 }  // namespace
 
 bool AppendLine(const std::string& path, std::string_view line, std::string* error) {
+  if (server::Owns(path)) return server::AppendLines(path, {std::string(line)}, error);
   if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
   std::string whole(line);
   whole += "\r\n";
@@ -859,6 +913,7 @@ bool AppendLine(const std::string& path, std::string_view line, std::string* err
 
 bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
                  std::string* error) {
+  if (server::Owns(path)) return server::AppendLines(path, lines, error);
   std::string whole;
   for (const std::string& line : lines) {
     if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
@@ -869,12 +924,14 @@ bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
 }
 
 std::int64_t SizeOf(const std::string& path) {
+  if (server::Owns(path)) return server::SizeOf(path);
   struct stat st {};
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
 bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& lines,
                      std::string* error, std::int64_t from) {
+  if (server::Owns(path)) return server::AppendLinesOnce(path, lines, from, error);
   for (const std::string& line : lines) {
     if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
   }

@@ -12,6 +12,9 @@
 // says what was found). Folders on the way (the home, a project folder) may
 // be links. Files and folders made here take their group permissions from the
 // folder they are made in, as in a shared repository.
+//
+// Paths under a server home registered with RegisterServerHome
+// (server_files.h) name the server's rows instead, with the same promises.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,10 @@
 #include <vector>
 
 namespace fs {
+
+namespace server {
+class Lock;
+}
 
 // The environment, with overrides a test may set (an empty override hides a
 // variable that is set; nullopt removes the override). A variable set to the
@@ -203,10 +210,11 @@ class EditLock {
   bool Valid() const;
 
  private:
-  EditLock(std::string path, int fd, bool made) : path_(std::move(path)), fd_(fd), made_(made) {}
+  EditLock(std::string path, int fd, bool made);
   std::string path_;
   int fd_;
   bool made_;
+  std::unique_ptr<server::Lock> server_;  // the lock of a server home's texts
 };
 
 // Appends one line (its CR LF added here) to a log shared by workstations: the

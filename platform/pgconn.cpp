@@ -90,6 +90,10 @@ std::unique_ptr<Connection> Connection::Open(const std::string& uri) {
                                   std::string(PQparameterStatus(impl->conn, "server_version")) +
                                   "; Fixwell needs version 12 or later.");
   }
+  // The server's notices ("already exists, skipping") are for a console; a
+  // full-screen program would show them over its screen.
+  PQsetNoticeProcessor(
+      impl->conn, [](void*, const char*) {}, nullptr);
   // Every text is UTF-8, whatever the server's or the client's default.
   if (PQsetClientEncoding(impl->conn, "UTF8") != 0) {
     throw store::Error(shown, "The server does not take UTF-8 text.");
@@ -112,8 +116,10 @@ Result Connection::Exec(std::string_view sql,
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     const std::string reason =
         Reason(res != nullptr ? PQresultErrorMessage(res) : PQerrorMessage(impl_->conn));
+    const char* code = res != nullptr ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string state = code != nullptr ? code : "";
     if (res != nullptr) PQclear(res);
-    throw store::Error(shown_, reason);
+    throw Failure(shown_, reason, state);
   }
   Result result;
   const int rows = PQntuples(res), columns = PQnfields(res);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/tablestore.h"
@@ -20,6 +21,14 @@ bool IsServerUri(std::string_view home);
 // The URI as messages show it: a password in its user part or in its
 // parameters is left out.
 std::string Redacted(std::string_view uri);
+
+// A statement the server refused: the server's reason, and its SQLSTATE code
+// for the callers that tell some of them apart (23505 a duplicate key).
+struct Failure : store::Error {
+  Failure(std::string shown, std::string reason, std::string code)
+      : store::Error(std::move(shown), std::move(reason)), state(std::move(code)) {}
+  std::string state;
+};
 
 // The rows of one statement, every value as text (NULL as nullopt).
 class Result {
@@ -44,7 +53,8 @@ class Connection {
   const std::string& Shown() const { return shown_; }  // the redacted URI
   int ServerVersion() const;                           // 150018 for 15.18
 
-  // Runs one statement with $1, $2 ... bound to params (NULL for nullopt).
+  // Runs one statement with $1, $2 ... bound to params (NULL for nullopt);
+  // throws Failure when the server refuses it.
   Result Exec(std::string_view sql, const std::vector<std::optional<std::string>>& params = {});
 
   // Session-level advisory locks keyed by two numbers; the server frees them

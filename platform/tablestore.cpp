@@ -1,9 +1,14 @@
 // The table store's interface as the program uses it: rows and their
 // values, errors, filters and the rules of a table's definition, the same
-// for every backend. The SQLite backend is platform/tablestore_sqlite.cpp.
+// for every backend, and Table, which forwards to the backend of its path.
+// The SQLite backend is platform/tablestore_sqlite.cpp, the PostgreSQL one
+// platform/tablestore_pg.cpp.
 #include "platform/tablestore.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -71,6 +76,66 @@ int CharacterCount(std::string_view s) {
 std::string TypeName(const Value& v) {
   if (std::holds_alternative<std::string>(v)) return "text";
   return "a number";
+}
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& why) {
+  throw Error(path, why);
+}
+
+}  // namespace
+
+Value ConvertValue(const Value& v, const Column& column, const std::string& path) {
+  switch (column.type) {
+    case Type::Int16:
+    case Type::Int32: {
+      std::int64_t n = 0;
+      if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        n = *i;
+      } else if (const auto* d = std::get_if<double>(&v);
+                 d && std::trunc(*d) == *d && std::fabs(*d) < 9.0e15) {
+        n = static_cast<std::int64_t>(*d);
+      } else {
+        Fail(path,
+             "The value for " + column.name + " must be a whole number, not " + TypeName(v) + ".");
+      }
+      const bool small = column.type == Type::Int16;
+      const std::int64_t lo = small ? std::numeric_limits<std::int16_t>::min()
+                                    : std::numeric_limits<std::int32_t>::min();
+      const std::int64_t hi = small ? std::numeric_limits<std::int16_t>::max()
+                                    : std::numeric_limits<std::int32_t>::max();
+      if (n < lo || n > hi) {
+        Fail(path, "The value " + std::to_string(n) + " does not fit " + column.name + " (" +
+                       std::to_string(lo) + " to " + std::to_string(hi) + ").");
+      }
+      return n;
+    }
+    case Type::Double:
+      if (const auto* d = std::get_if<double>(&v)) return *d;
+      if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+      Fail(path, "The value for " + column.name + " must be a number, not text.");
+    case Type::Text:
+      if (const auto* s = std::get_if<std::string>(&v)) return text::PadRight(*s, column.width);
+      Fail(path, "The value for " + column.name + " must be text, not a number.");
+    case Type::Memo:
+      if (std::holds_alternative<std::string>(v)) return v;
+      Fail(path, "The value for " + column.name + " must be text, not a number.");
+  }
+  return v;
+}
+
+Row ConvertRow(const TableDef& def, const Row& r, const std::string& path) {
+  if (r.values.size() != def.columns.size()) {
+    Fail(path, "The row has " + std::to_string(r.values.size()) + " values; the table " + def.name +
+                   " has " + std::to_string(def.columns.size()) + " columns.");
+  }
+  Row out;
+  out.values.reserve(r.values.size());
+  for (std::size_t i = 0; i < r.values.size(); ++i) {
+    out.values.push_back(ConvertValue(r.values[i], def.columns[i], path));
+  }
+  return out;
 }
 
 }  // namespace detail
@@ -169,6 +234,115 @@ Filter AllOf(std::vector<Filter> parts) {
 }
 Filter AnyOf(std::vector<Filter> parts) {
   return Group(Filter::Op::AnyOf, std::move(parts));
+}
+
+std::unique_ptr<Table> Table::Impl::Wrap(std::unique_ptr<Impl> impl) {
+  return std::unique_ptr<Table>(new Table(std::move(impl)));
+}
+
+Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Table::~Table() = default;
+
+std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def, Access access) {
+  const bool server = IsServerPath(path);
+  try {
+    detail::CheckDef(def);
+  } catch (const Error& e) {
+    throw Error(server ? detail::ShownServerPath(path) : path, e.description);
+  }
+  if (server) return detail::OpenServerTable(path, def, access);
+  return detail::OpenSqliteTable(path, def, access);
+}
+
+std::unique_ptr<Table> Table::OpenBeside(const Table& other, const TableDef& def) {
+  try {
+    detail::CheckDef(def);
+  } catch (const Error& e) {
+    throw Error(other.Path(), e.description);
+  }
+  return other.impl_->OpenBeside(def);
+}
+
+const TableDef& Table::Def() const {
+  return impl_->Def();
+}
+const std::string& Table::Path() const {
+  return impl_->Path();
+}
+bool Table::Exists() const {
+  return impl_->Exists();
+}
+void Table::SetIndex(std::string_view indexName) {
+  impl_->SetIndex(indexName);
+}
+void Table::CreateIndex(const Index& index) {
+  impl_->CreateIndex(index);
+}
+bool Table::Seek(const Value& key) {
+  return impl_->Seek(key);
+}
+void Table::MoveFirst() {
+  impl_->MoveFirst();
+}
+void Table::MoveLast() {
+  impl_->MoveLast();
+}
+void Table::MoveNext() {
+  impl_->MoveNext();
+}
+void Table::MovePrevious() {
+  impl_->MovePrevious();
+}
+bool Table::AtBOF() const {
+  return impl_->AtBOF();
+}
+bool Table::AtEOF() const {
+  return impl_->AtEOF();
+}
+Table::Bookmark Table::Mark() const {
+  return impl_->Mark();
+}
+void Table::GoTo(const Bookmark& mark) {
+  impl_->GoTo(mark);
+}
+bool Table::MoveToNth(long n, bool fromEnd) {
+  return impl_->MoveToNth(n, fromEnd);
+}
+long Table::RecordCount() {
+  return impl_->RecordCount();
+}
+void Table::SetFilter(const Filter& filter) {
+  impl_->SetFilter(filter);
+}
+const Filter& Table::CurrentFilter() const {
+  return impl_->CurrentFilter();
+}
+long Table::CountPassing() {
+  return impl_->CountPassing();
+}
+void Table::SetStepColumns(const std::vector<std::string>& columnNames) {
+  impl_->SetStepColumns(columnNames);
+}
+const Row& Table::Read() const {
+  return impl_->Read();
+}
+const Row& Table::Peek() const {
+  return impl_->Peek();
+}
+void Table::Insert(const Row& row) {
+  impl_->Insert(row);
+}
+void Table::Update(const Row& row) {
+  impl_->Update(row);
+}
+void Table::Delete() {
+  impl_->Delete();
+}
+void Table::Write(const std::function<void()>& body) {
+  impl_->Write(body);
+}
+std::uint32_t Table::ChangeCounter() {
+  return impl_->ChangeCounter();
 }
 
 }  // namespace store

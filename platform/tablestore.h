@@ -15,6 +15,12 @@
 //
 // Every failure throws store::Error with the path and a description the user
 // can read; nothing half-written remains after a failed write.
+//
+// A home may also be a PostgreSQL database (a server home). Its databases keep
+// their file paths under the home's URI: "<uri>/FXWL.MDB" is the schema
+// fixwell, "<uri>/<P>/<P>.MDB" the schema of project P; each is a database of
+// its own, with its own change counter. Tables there keep the same contract;
+// messages show the URI without its password.
 #pragma once
 
 #include <array>
@@ -108,10 +114,6 @@ enum class Access {
   // for no sync.
   Scratch,
 };
-
-namespace detail {
-class Connection;  // one connection to a database file
-}
 
 // An open table with a cursor. Positions: BOF before the first row, EOF after
 // the last, otherwise on a row; on an empty table both BOF and EOF hold. A
@@ -218,12 +220,11 @@ class Table {
   // through the connection's own handle on the file.
   std::uint32_t ChangeCounter();
 
+  struct Impl;  // a backend's table, for the backends only: platform/tablestore_backend.h
+
  private:
   friend class Source;
-  struct Impl;
   explicit Table(std::unique_ptr<Impl> impl);
-  static std::unique_ptr<Table> OnConnection(std::shared_ptr<detail::Connection> conn,
-                                             const TableDef& def, Access access);
   std::unique_ptr<Impl> impl_;
 };
 
@@ -379,6 +380,13 @@ constexpr std::size_t FieldIndex(const std::array<Field<Record>, N>& fields,
   }
   return N;
 }
+
+// Makes the paths under a server home's URI name databases on that server;
+// done once at start-up. Messages show the home as pg::Redacted shows it, and
+// a path under that shown prefix names the same databases.
+void RegisterServerHome(const std::string& uri);
+// True when the path is under a registered server home.
+bool IsServerPath(const std::string& path);
 
 // True when the file exists and is a readable database of the store.
 bool IsDatabase(const std::string& path, std::string* whyNot = nullptr);

@@ -675,8 +675,6 @@ class FilterCompiler {
   std::vector<Value> values_;
 };
 
-}  // namespace
-
 // The statements of one order of the cursor. For the rowid order only
 // first, last, after and before are used (on rowid alone).
 struct Order {
@@ -696,26 +694,26 @@ struct Order {
   }
 };
 
-struct Table::Impl {
-  Impl(std::shared_ptr<Connection> c, TableDef d, Access a)
+struct SqliteTable final : Table::Impl {
+  SqliteTable(std::shared_ptr<Connection> c, TableDef d, Access a)
       : conn(std::move(c)), def(std::move(d)), access(a) {
     Registry().push_back(this);
     for (std::size_t i = 0; i < def.columns.size(); ++i) allColumns.push_back(static_cast<int>(i));
   }
-  ~Impl() {
+  ~SqliteTable() override {
     auto& all = Registry();
     all.erase(std::find(all.begin(), all.end(), this));
   }
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
+  SqliteTable(const SqliteTable&) = delete;
+  SqliteTable& operator=(const SqliteTable&) = delete;
 
   // The open tables of this process. A commit waits for every reader of the
   // file to finish, so a write first closes the stepping statements of the
   // other tables on the same file; they seek again on their next move.
-  static std::vector<Impl*>& Registry() {
+  static std::vector<SqliteTable*>& Registry() {
     // Never destroyed: a table held by a global may close after static
     // destruction has begun.
-    static auto& all = *new std::vector<Impl*>;
+    static auto& all = *new std::vector<SqliteTable*>;
     return all;
   }
   std::shared_ptr<Connection> conn;  // a Source's, when opened on one
@@ -755,7 +753,7 @@ struct Table::Impl {
   std::int64_t countVersion = 0;
   bool inWrite = false;
 
-  const std::string& Path() const { return conn->path(); }
+  const std::string& Path() const override { return conn->path(); }
   bool OnRow() const { return !bof && !eof; }
 
   [[noreturn]] void Fail(std::string why) const { throw Error(Path(), std::move(why)); }
@@ -1017,59 +1015,11 @@ struct Table::Impl {
     }
   }
 
-  // The value bound for a column on write or seek: checked against the
-  // column's type and range, text padded or cut to its width.
+  // The value bound for a column on write or seek.
   Value Convert(const Value& v, const Column& column) const {
-    switch (column.type) {
-      case Type::Int16:
-      case Type::Int32: {
-        std::int64_t n = 0;
-        if (const auto* i = std::get_if<std::int64_t>(&v)) {
-          n = *i;
-        } else if (const auto* d = std::get_if<double>(&v);
-                   d && std::trunc(*d) == *d && std::fabs(*d) < 9.0e15) {
-          n = static_cast<std::int64_t>(*d);
-        } else {
-          Fail("The value for " + column.name + " must be a whole number, not " + TypeName(v) +
-               ".");
-        }
-        const bool small = column.type == Type::Int16;
-        const std::int64_t lo = small ? std::numeric_limits<std::int16_t>::min()
-                                      : std::numeric_limits<std::int32_t>::min();
-        const std::int64_t hi = small ? std::numeric_limits<std::int16_t>::max()
-                                      : std::numeric_limits<std::int32_t>::max();
-        if (n < lo || n > hi) {
-          Fail("The value " + std::to_string(n) + " does not fit " + column.name + " (" +
-               std::to_string(lo) + " to " + std::to_string(hi) + ").");
-        }
-        return n;
-      }
-      case Type::Double:
-        if (const auto* d = std::get_if<double>(&v)) return *d;
-        if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-        Fail("The value for " + column.name + " must be a number, not text.");
-      case Type::Text:
-        if (const auto* s = std::get_if<std::string>(&v)) return text::PadRight(*s, column.width);
-        Fail("The value for " + column.name + " must be text, not a number.");
-      case Type::Memo:
-        if (std::holds_alternative<std::string>(v)) return v;
-        Fail("The value for " + column.name + " must be text, not a number.");
-    }
-    return v;
+    return detail::ConvertValue(v, column, Path());
   }
-
-  Row ConvertRow(const Row& r) const {
-    if (r.values.size() != def.columns.size()) {
-      Fail("The row has " + std::to_string(r.values.size()) + " values; the table " + def.name +
-           " has " + std::to_string(def.columns.size()) + " columns.");
-    }
-    Row out;
-    out.values.reserve(r.values.size());
-    for (std::size_t i = 0; i < r.values.size(); ++i) {
-      out.values.push_back(Convert(r.values[i], def.columns[i]));
-    }
-    return out;
-  }
+  Row ConvertRow(const Row& r) const { return detail::ConvertRow(def, r, Path()); }
 
   void BindRow(sqlite3_stmt* stmt, const Row& r) {
     for (std::size_t i = 0; i < r.values.size(); ++i) {
@@ -1173,7 +1123,7 @@ struct Table::Impl {
 
   void Begin() {
     RequirePlainJournal(conn->path());
-    for (Impl* other : Registry()) {
+    for (SqliteTable* other : Registry()) {
       if (other != this && other->conn->device() == conn->device() &&
           other->conn->inode() == conn->inode()) {
         other->CloseStepping();
@@ -1196,13 +1146,13 @@ struct Table::Impl {
   // Closes the stepping reads of the tables on a connection, so that it
   // holds no lock once a read transaction of its own ends.
   static void CloseReadsOn(const Connection& c) {
-    for (Impl* t : Registry()) {
+    for (SqliteTable* t : Registry()) {
       if (t->conn.get() == &c) t->CloseStepping();
     }
   }
 
   template <typename Body>
-  void Write(Body&& body) {
+  void WriteTx(Body&& body) {
     RequireWritable();
     if (inWrite) {
       body();
@@ -1257,7 +1207,7 @@ struct Table::Impl {
       if (!HasObject(*conn, "index", index.name, def.name)) missing.push_back(&index);
     }
     if (exists && missing.empty()) return;
-    Write([&] {
+    WriteTx([&] {
       if (!exists) {
         std::string sql = "CREATE TABLE IF NOT EXISTS " + Quote(def.name) + " (";
         for (std::size_t i = 0; i < def.columns.size(); ++i) {
@@ -1284,47 +1234,49 @@ struct Table::Impl {
       if (!found) Fail("The table " + def.name + " has no column " + column.name + ".");
     }
   }
+
+  // The table's interface, as Table forwards it.
+  static std::unique_ptr<Table> OnConnection(std::shared_ptr<Connection> conn, const TableDef& def,
+                                             Access access);
+  std::unique_ptr<Table> OpenBeside(const TableDef& def) const override;
+  const TableDef& Def() const override { return def; }
+  bool Exists() const override { return exists; }
+  void SetIndex(std::string_view indexName) override;
+  void CreateIndex(const Index& index) override;
+  bool Seek(const Value& key) override;
+  void MoveFirst() override;
+  void MoveLast() override;
+  void MoveNext() override { Step(true); }
+  void MovePrevious() override { Step(false); }
+  bool AtBOF() const override { return bof; }
+  bool AtEOF() const override { return eof; }
+  Table::Bookmark Mark() const override;
+  void GoTo(const Table::Bookmark& mark) override;
+  bool MoveToNth(long n, bool fromEnd) override;
+  long RecordCount() override { return CountAll(); }
+  void SetFilter(const Filter& wanted) override;
+  const Filter& CurrentFilter() const override { return filter; }
+  long CountPassing() override;
+  void SetStepColumns(const std::vector<std::string>& columnNames) override;
+  const Row& Read() override;
+  const Row& Peek() override;
+  void Insert(const Row& given) override;
+  void Update(const Row& given) override;
+  void Delete() override;
+  void Write(const std::function<void()>& body) override { WriteTx(body); }
+  std::uint32_t ChangeCounter() override { return conn->ChangeCounter(); }
 };
 
-Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Table::~Table() = default;
-
-std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def, Access access) {
-  try {
-    CheckDef(def);
-  } catch (const Error& e) {
-    throw Error(path, e.description);
-  }
-  const bool readOnly = access == Access::ReadOnly;
-  RequireFile(path, !readOnly);
-  if (readOnly) RecoverStoppedWrite(path);
-  auto conn = std::make_shared<Connection>(path, readOnly, !readOnly);
-  if (access == Access::Scratch) {
-    conn->Exec("PRAGMA mmap_size=0");
-    conn->Exec("PRAGMA cache_size=-32768");
-    conn->Exec("PRAGMA journal_mode=MEMORY");
-    conn->Exec("PRAGMA synchronous=OFF");
-  } else {
-    conn->UseSharedSettings(readOnly);
-  }
-  return OnConnection(std::move(conn), def, access);
+std::unique_ptr<Table> SqliteTable::OpenBeside(const TableDef& other) const {
+  return OnConnection(conn, other, access);
 }
 
-std::unique_ptr<Table> Table::OpenBeside(const Table& other, const TableDef& def) {
-  try {
-    CheckDef(def);
-  } catch (const Error& e) {
-    throw Error(other.Path(), e.description);
-  }
-  return OnConnection(other.impl_->conn, def, other.impl_->access);
-}
-
-std::unique_ptr<Table> Table::OnConnection(std::shared_ptr<Connection> conn, const TableDef& def,
-                                           Access access) {
+std::unique_ptr<Table> SqliteTable::OnConnection(std::shared_ptr<Connection> conn,
+                                                 const TableDef& def, Access access) {
   const bool readOnly = access == Access::ReadOnly;
   RequirePlainJournal(conn->path());
-  auto impl = std::make_unique<Impl>(std::move(conn), def, access);
-  Impl& t = *impl;
+  auto impl = std::make_unique<SqliteTable>(std::move(conn), def, access);
+  SqliteTable& t = *impl;
   t.exists = HasObject(*t.conn, "table", def.name);
   if (t.exists) t.CheckColumns();
   if (!readOnly) t.CreateMissing();
@@ -1332,24 +1284,14 @@ std::unique_ptr<Table> Table::OnConnection(std::shared_ptr<Connection> conn, con
   for (const Column& column : def.columns) t.select += ", " + Quote(column.name);
   t.select += " FROM " + Quote(def.name);
   t.order = &t.OrderFor("", -1);
-  std::unique_ptr<Table> table(new Table(std::move(impl)));
+  std::unique_ptr<Table> table = Wrap(std::move(impl));
   table->MoveFirst();
   t.CloseStepping();
   return table;
 }
 
-const TableDef& Table::Def() const {
-  return impl_->def;
-}
-const std::string& Table::Path() const {
-  return impl_->Path();
-}
-bool Table::Exists() const {
-  return impl_->exists;
-}
-
-void Table::SetIndex(std::string_view indexName) {
-  Impl& t = *impl_;
+void SqliteTable::SetIndex(std::string_view indexName) {
+  SqliteTable& t = *this;
   if (indexName.empty()) {
     t.order = &t.OrderFor("", -1);
     t.Reload();
@@ -1367,23 +1309,23 @@ void Table::SetIndex(std::string_view indexName) {
   t.Reload();
 }
 
-void Table::CreateIndex(const Index& index) {
-  Impl& t = *impl_;
+void SqliteTable::CreateIndex(const Index& index) {
+  SqliteTable& t = *this;
   t.RequireWritable();
   try {
     CheckIndexDef(t.def, index);
   } catch (const Error& e) {
     t.Fail(e.description);
   }
-  t.Write([&] { t.conn->Exec(IndexSql(t.def, index)); });
+  t.WriteTx([&] { t.conn->Exec(IndexSql(t.def, index)); });
   for (const Index& known : t.def.indexes) {
     if (SameName(known.name, index.name)) return;
   }
   t.def.indexes.push_back(index);
 }
 
-bool Table::Seek(const Value& key) {
-  Impl& t = *impl_;
+bool SqliteTable::Seek(const Value& key) {
+  SqliteTable& t = *this;
   std::optional<Value> bound;
   if (t.order->column < 0) {
     if (!std::holds_alternative<std::int64_t>(key)) {
@@ -1409,7 +1351,7 @@ bool Table::Seek(const Value& key) {
       }
     } else {
       if (t.SeekFrom(true, bound, std::numeric_limits<std::int64_t>::min()) &&
-          t.phase == Impl::Phase::Equal) {
+          t.phase == Phase::Equal) {
         return true;
       }
     }
@@ -1420,39 +1362,26 @@ bool Table::Seek(const Value& key) {
   return false;
 }
 
-void Table::MoveFirst() {
-  Impl& t = *impl_;
+void SqliteTable::MoveFirst() {
+  SqliteTable& t = *this;
   if (!t.exists) return t.SetEmpty();
   if (!t.StartFull(true)) t.SetPastEnd(true);
 }
 
-void Table::MoveLast() {
-  Impl& t = *impl_;
+void SqliteTable::MoveLast() {
+  SqliteTable& t = *this;
   if (!t.exists) return t.SetEmpty();
   if (!t.StartFull(false)) t.SetPastEnd(false);
 }
 
-void Table::MoveNext() {
-  impl_->Step(true);
-}
-void Table::MovePrevious() {
-  impl_->Step(false);
-}
-bool Table::AtBOF() const {
-  return impl_->bof;
-}
-bool Table::AtEOF() const {
-  return impl_->eof;
-}
-
-Table::Bookmark Table::Mark() const {
-  const Impl& t = *impl_;
+Table::Bookmark SqliteTable::Mark() const {
+  const SqliteTable& t = *this;
   if (t.OnRow()) return {t.rowid, 0};
   return {0, t.eof && !t.bof ? 1 : -1};
 }
 
-void Table::GoTo(const Bookmark& mark) {
-  Impl& t = *impl_;
+void SqliteTable::GoTo(const Table::Bookmark& mark) {
+  SqliteTable& t = *this;
   if (!t.exists) return t.SetEmpty();
   t.CloseStepping();
   if (mark.place != 0 && RecordCount() == 0) return t.SetEmpty();
@@ -1463,18 +1392,18 @@ void Table::GoTo(const Bookmark& mark) {
   t.Reload();
 }
 
-bool Table::MoveToNth(long n, bool fromEnd) {
-  Impl& t = *impl_;
+bool SqliteTable::MoveToNth(long n, bool fromEnd) {
+  SqliteTable& t = *this;
   if (!t.exists || n < 1) {
     t.SetEmpty();
     return false;
   }
   t.CloseStepping();
   const std::string k = t.KeyName();
-  const bool byRowid = t.order->column < 0;
+  const bool byRowidOnly = t.order->column < 0;
   const char* way = fromEnd ? " DESC" : "";
   std::string sql = "SELECT rowid" + t.Source() + t.Where("") + " ORDER BY " +
-                    (byRowid ? std::string("rowid") + way : k + way + ", rowid" + way) +
+                    (byRowidOnly ? std::string("rowid") + way : k + way + ", rowid" + way) +
                     " LIMIT 1 OFFSET ?1";
   Statement nth;
   t.conn->Prepare(nth, sql);
@@ -1485,38 +1414,30 @@ bool Table::MoveToNth(long n, bool fromEnd) {
     t.eof = !fromEnd;
     return false;
   }
-  const std::int64_t rowid = sqlite3_column_int64(nth.get(), 0);
+  const std::int64_t nthRowid = sqlite3_column_int64(nth.get(), 0);
   nth.Reset();
-  GoTo(Bookmark{rowid, 0});
+  GoTo(Table::Bookmark{nthRowid, 0});
   return t.OnRow();
 }
 
-long Table::RecordCount() {
-  return impl_->CountAll();
-}
-
-void Table::SetFilter(const Filter& filter) {
-  Impl& t = *impl_;
-  if (filter == t.filter) return;
+void SqliteTable::SetFilter(const Filter& wanted) {
+  SqliteTable& t = *this;
+  if (wanted == t.filter) return;
   FilterSql compiled;
-  if (!filter.PassesEveryRow()) {
+  if (!wanted.PassesEveryRow()) {
     try {
-      compiled = FilterCompiler(t.def).Compile(filter);
+      compiled = FilterCompiler(t.def).Compile(wanted);
     } catch (const Error& e) {
       t.Fail(e.description);
     }
   }
-  t.filter = filter;
+  t.filter = wanted;
   t.filterSql = std::move(compiled);
   t.ForgetStatements();
 }
 
-const Filter& Table::CurrentFilter() const {
-  return impl_->filter;
-}
-
-long Table::CountPassing() {
-  Impl& t = *impl_;
+long SqliteTable::CountPassing() {
+  SqliteTable& t = *this;
   if (!t.Filtered()) return t.CountAll();
   if (!t.exists) return 0;
   t.conn->Prepare(t.countPassing,
@@ -1528,8 +1449,8 @@ long Table::CountPassing() {
   return n;
 }
 
-void Table::SetStepColumns(const std::vector<std::string>& columnNames) {
-  Impl& t = *impl_;
+void SqliteTable::SetStepColumns(const std::vector<std::string>& columnNames) {
+  SqliteTable& t = *this;
   if (columnNames == t.stepColumnNames) return;  // as a walk sets them at every step
   std::vector<int> columns;
   for (const std::string& name : columnNames) {
@@ -1544,28 +1465,28 @@ void Table::SetStepColumns(const std::vector<std::string>& columnNames) {
   t.ForgetStatements();
 }
 
-const Row& Table::Read() const {
-  impl_->RequireRow();
-  if (!impl_->whole) impl_->ReadRest();
-  return impl_->row;
+const Row& SqliteTable::Read() {
+  RequireRow();
+  if (!whole) ReadRest();
+  return row;
 }
 
-const Row& Table::Peek() const {
-  impl_->RequireRow();
-  return impl_->row;
+const Row& SqliteTable::Peek() {
+  RequireRow();
+  return row;
 }
 
-void Table::Insert(const Row& row) {
-  Impl& t = *impl_;
+void SqliteTable::Insert(const Row& given) {
+  SqliteTable& t = *this;
   t.RequireWritable();
-  const Row stored = t.ConvertRow(row);
+  const Row stored = t.ConvertRow(given);
   std::string sql = "INSERT INTO " + Quote(t.def.name) + " (";
   std::string marks;
   for (std::size_t i = 0; i < t.def.columns.size(); ++i) {
     sql += (i ? ", " : "") + Quote(t.def.columns[i].name);
     marks += i ? ", ?" : "?";
   }
-  t.Write([&] {
+  t.WriteTx([&] {
     t.conn->Prepare(t.insert, sql + ") VALUES (" + marks + ")");
     t.BindRow(t.insert.get(), stored);
     t.RunChange(t.insert.get());
@@ -1573,34 +1494,34 @@ void Table::Insert(const Row& row) {
   });
 }
 
-void Table::Update(const Row& row) {
-  Impl& t = *impl_;
+void SqliteTable::Update(const Row& given) {
+  SqliteTable& t = *this;
   t.RequireWritable();
   t.RequireRow();
-  const Row stored = t.ConvertRow(row);
+  const Row stored = t.ConvertRow(given);
   std::string sql = "UPDATE " + Quote(t.def.name) + " SET ";
   for (std::size_t i = 0; i < t.def.columns.size(); ++i) {
     sql += (i ? ", " : "") + Quote(t.def.columns[i].name) + " = ?" + std::to_string(i + 1);
   }
   sql += " WHERE rowid = ?" + std::to_string(t.def.columns.size() + 1);
   const std::int64_t id = t.rowid;
-  t.Write([&] {
+  t.WriteTx([&] {
     t.conn->Prepare(t.update, sql);
     t.BindRow(t.update.get(), stored);
     sqlite3_bind_int64(t.update.get(), static_cast<int>(t.def.columns.size()) + 1, id);
     t.RunChange(t.update.get());
-    if (sqlite3_changes(t.conn->db()) == 0) t.Fail("The current row no longer exists.");
+    if (sqlite3_changes(t.conn->db()) == 0) t.Fail("The current given no longer exists.");
     t.Reload();
   });
 }
 
-void Table::Delete() {
-  Impl& t = *impl_;
+void SqliteTable::Delete() {
+  SqliteTable& t = *this;
   t.RequireWritable();
   t.RequireRow();
   const std::optional<Value> key = t.rawKey;
   const std::int64_t id = t.rowid;
-  t.Write([&] {
+  t.WriteTx([&] {
     t.conn->Prepare(t.remove, "DELETE FROM " + Quote(t.def.name) + " WHERE rowid = ?1");
     sqlite3_bind_int64(t.remove.get(), 1, id);
     t.RunChange(t.remove.get());
@@ -1612,19 +1533,35 @@ void Table::Delete() {
   });
 }
 
-void Table::Write(const std::function<void()>& body) {
-  impl_->Write(body);
+}  // namespace
+
+namespace detail {
+
+std::unique_ptr<Table> OpenSqliteTable(const std::string& path, const TableDef& def,
+                                       Access access) {
+  const bool readOnly = access == Access::ReadOnly;
+  RequireFile(path, !readOnly);
+  if (readOnly) RecoverStoppedWrite(path);
+  auto conn = std::make_shared<Connection>(path, readOnly, !readOnly);
+  if (access == Access::Scratch) {
+    conn->Exec("PRAGMA mmap_size=0");
+    conn->Exec("PRAGMA cache_size=-32768");
+    conn->Exec("PRAGMA journal_mode=MEMORY");
+    conn->Exec("PRAGMA synchronous=OFF");
+  } else {
+    conn->UseSharedSettings(readOnly);
+  }
+  return SqliteTable::OnConnection(std::move(conn), def, access);
 }
 
-std::uint32_t Table::ChangeCounter() {
-  return impl_->conn->ChangeCounter();
-}
+}  // namespace detail
 
 std::string DescribeFailure(int extendedCode, int systemErrno) {
   return Describe(extendedCode, systemErrno, sqlite3_errstr(extendedCode));
 }
 
 bool IsDatabase(const std::string& path, std::string* whyNot) {
+  if (IsServerPath(path)) return detail::IsServerDatabase(path, whyNot);
   try {
     RequireFile(path);
     struct stat st {};
@@ -1804,6 +1741,11 @@ std::int64_t CopyOpenDatabase(const Connection& from, const std::string& target)
 // Read-write, so that a journal left by a writer that stopped is rolled back
 // before a copy; never created.
 std::shared_ptr<Connection> OpenSource(const std::string& path) {
+  if (IsServerPath(path)) {
+    // The refresh and the copy read a database file; a server home's local
+    // copy is made from its tables instead.
+    throw Error(detail::ShownServerPath(path), "A server database cannot be copied as a file.");
+  }
   RequireFile(path);
   auto from = std::make_shared<Connection>(path, false, false);
   from->UseSharedSettings(true);
@@ -1865,10 +1807,10 @@ void Source::Read(const std::function<void()>& body) {
       try {
         body();
       } catch (...) {
-        Table::Impl::CloseReadsOn(c);
+        SqliteTable::CloseReadsOn(c);
         throw;
       }
-      Table::Impl::CloseReadsOn(c);
+      SqliteTable::CloseReadsOn(c);
     });
   } catch (...) {
     c.reading = false;
@@ -1887,7 +1829,7 @@ std::unique_ptr<Table> Source::OpenTable(const TableDef& def) {
     impl_->conn->UseSharedSettings(false);
     impl_->writing = true;
   }
-  return Table::OnConnection(impl_->conn, def, Access::ReadWrite);
+  return SqliteTable::OnConnection(impl_->conn, def, Access::ReadWrite);
 }
 
 }  // namespace store

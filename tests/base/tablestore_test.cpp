@@ -12,14 +12,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "base/scratch.h"
 #include "platform/text.h"
+#include "server/pg_cluster.h"
 
 namespace {
 
@@ -41,7 +44,8 @@ Row Item(std::int64_t id, const std::string& name, std::int64_t grp = 1, double 
   return {{id, name, grp, size}};
 }
 
-class TableStore : public ::testing::Test {
+// What the table tests share: a database of the test and walks of its rows.
+class TableTests {
  protected:
   std::unique_ptr<Table> Open(Access access = Access::ReadWrite) {
     return Table::Open(db, kItems, access);
@@ -59,11 +63,54 @@ class TableStore : public ::testing::Test {
     return ids;
   }
 
+  // A database of this test by name: a file in its folder, or on the server
+  // a project of its own (a fresh schema), named after the test and the file.
+  std::string Db(const std::string& name) {
+    if (serverHome.empty()) return dir / name;
+    auto [it, added] = databases.try_emplace(name);
+    if (added) {
+      static int made = 0;
+      std::string project = "T" + std::to_string(++made) + "_";
+      for (const char c : name) project += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      it->second = serverHome + "/" + project + "/" + project + ".MDB";
+    }
+    return it->second;
+  }
+
   scratch::Folder dir;
+  std::string serverHome;  // its URI, when the tables are on the server
+  std::map<std::string, std::string> databases;
   std::string db = dir / "items.db";
 };
 
-TEST_F(TableStore, EachIndexOrdersByItsKeyWithEqualKeysInInsertionOrder) {
+// Tests of database files alone: links, journals, modes, copies.
+class TableFile : public ::testing::Test, public TableTests {};
+
+enum class Backend { File, Server };
+
+// The contract of a table, once on a database file and once on the tests'
+// own server (skipped, with the reason, when none can be made).
+class TableStore : public ::testing::TestWithParam<Backend>, public TableTests {
+ protected:
+  void SetUp() override {
+    if (GetParam() != Backend::Server) return;
+    std::string whyNot;
+    const pg_test::Cluster* cluster = pg_test::SharedCluster(whyNot);
+    if (cluster == nullptr) GTEST_SKIP() << "no test server: " << whyNot;
+    serverHome = cluster->Uri();
+    store::RegisterServerHome(serverHome);
+    db = Db("items.db");
+  }
+};
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::File ? "File" : "Server";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TableStore, ::testing::Values(Backend::File, Backend::Server),
+                         BackendName);
+
+TEST_P(TableStore, EachIndexOrdersByItsKeyWithEqualKeysInInsertionOrder) {
   auto t = Open();
   t->Insert(Item(1, "pear", 2, 2.5));
   t->Insert(Item(2, "Apple", 1, 2.5));
@@ -90,7 +137,7 @@ TEST_F(TableStore, EachIndexOrdersByItsKeyWithEqualKeysInInsertionOrder) {
   }
 }
 
-TEST_F(TableStore, SeekFindsTheFirstEqualKeyIgnoringCaseAndTrailingBlanks) {
+TEST_P(TableStore, SeekFindsTheFirstEqualKeyIgnoringCaseAndTrailingBlanks) {
   auto t = Open();
   t->Insert(Item(1, "pear", 3, 2.5));
   t->Insert(Item(2, "Apple", 1, 0.5));
@@ -131,7 +178,7 @@ TEST_F(TableStore, SeekFindsTheFirstEqualKeyIgnoringCaseAndTrailingBlanks) {
   EXPECT_EQ(t->Read().Int(0), 2);
 }
 
-TEST_F(TableStore, BofAndEofHoldAtBothEndsAndOnAnEmptyTable) {
+TEST_P(TableStore, BofAndEofHoldAtBothEndsAndOnAnEmptyTable) {
   auto t = Open();
   t->MoveFirst();
   EXPECT_TRUE(t->AtBOF() && t->AtEOF());
@@ -161,7 +208,7 @@ TEST_F(TableStore, BofAndEofHoldAtBothEndsAndOnAnEmptyTable) {
   EXPECT_EQ(t->Read().Int(0), 2);
 }
 
-TEST_F(TableStore, ATableOpensOnItsFirstRow) {
+TEST_P(TableStore, ATableOpensOnItsFirstRow) {
   Open()->Insert(Item(7, "x"));
   auto t = Open();
   EXPECT_EQ(t->Read().Int(0), 7);
@@ -169,7 +216,7 @@ TEST_F(TableStore, ATableOpensOnItsFirstRow) {
 
 // Walks the cursor at random through moves, seeks, inserts, updates, deletes
 // and changes of order, comparing every position with a plain model.
-TEST_F(TableStore, RandomWalkAgreesWithAModelOfTheOrder) {
+TEST_P(TableStore, RandomWalkAgreesWithAModelOfTheOrder) {
   const std::vector<std::string> names = {"apple", "APPLE", "Apple  ", "pear",
                                           "Pear",  "fig",   "zeta",    "\xC3\xA4pfel"};
   const std::vector<std::string> indexes = {"", "IdxName", "IdxGrp", "IdxSize"};
@@ -312,7 +359,7 @@ TEST_F(TableStore, RandomWalkAgreesWithAModelOfTheOrder) {
   });
 }
 
-TEST_F(TableStore, DeleteMakesTheNextRowCurrentSoDeletingCountTimesEmptiesTheTable) {
+TEST_P(TableStore, DeleteMakesTheNextRowCurrentSoDeletingCountTimesEmptiesTheTable) {
   auto t = Open();
   for (int i = 1; i <= 5; ++i) t->Insert(Item(i, "row"));
   t->SetIndex("IdxName");  // all keys equal: insertion order decides
@@ -335,7 +382,7 @@ TEST_F(TableStore, DeleteMakesTheNextRowCurrentSoDeletingCountTimesEmptiesTheTab
   EXPECT_EQ(Forward(*t), (std::vector<std::int64_t>{10, 11, 12}));
 }
 
-TEST_F(TableStore, TextIsPaddedOrCutToItsWidthInCharacters) {
+TEST_P(TableStore, TextIsPaddedOrCutToItsWidthInCharacters) {
   struct Case {
     std::string stored, read;
   };
@@ -358,7 +405,7 @@ TEST_F(TableStore, TextIsPaddedOrCutToItsWidthInCharacters) {
   }
 }
 
-TEST_F(TableStore, ValuesThatDoNotFitTheirColumnAreRefusedAndNothingIsWritten) {
+TEST_P(TableStore, ValuesThatDoNotFitTheirColumnAreRefusedAndNothingIsWritten) {
   auto t = Open();
   t->Insert(Item(1, "ok", 32767));
   t->Insert(Item(2, "ok", -32768));
@@ -391,7 +438,7 @@ TEST_F(TableStore, ValuesThatDoNotFitTheirColumnAreRefusedAndNothingIsWritten) {
   }
 }
 
-TEST_F(TableStore, AWriteThatThrowsLeavesTheTableAndTheCursorAsTheyWere) {
+TEST_P(TableStore, AWriteThatThrowsLeavesTheTableAndTheCursorAsTheyWere) {
   auto t = Open();
   t->Insert(Item(1, "b"));
   t->Insert(Item(2, "c"));
@@ -424,7 +471,7 @@ TEST_F(TableStore, AWriteThatThrowsLeavesTheTableAndTheCursorAsTheyWere) {
   EXPECT_EQ(t->RecordCount(), 3);
 }
 
-TEST_F(TableStore, AWriteWaitsForNoReaderOfTheSameFileInThisProcess) {
+TEST_P(TableStore, AWriteWaitsForNoReaderOfTheSameFileInThisProcess) {
   auto t = Open();
   for (int i = 1; i <= 5; ++i) t->Insert(Item(i, "row"));
   auto reader = Open(Access::ReadOnly);
@@ -438,7 +485,7 @@ TEST_F(TableStore, AWriteWaitsForNoReaderOfTheSameFileInThisProcess) {
   EXPECT_EQ(reader->Read().Int(0), 6);
 }
 
-TEST_F(TableStore, TheCountFollowsWritesOfOtherConnections) {
+TEST_P(TableStore, TheCountFollowsWritesOfOtherConnections) {
   auto reader = Open();
   EXPECT_EQ(reader->RecordCount(), 0);
   auto writer = Open();
@@ -450,7 +497,7 @@ TEST_F(TableStore, TheCountFollowsWritesOfOtherConnections) {
   EXPECT_EQ(reader->RecordCount(), 1);
 }
 
-TEST_F(TableStore, AnUnknownIndexIsRefusedWithItsName) {
+TEST_P(TableStore, AnUnknownIndexIsRefusedWithItsName) {
   auto t = Open();
   try {
     t->SetIndex("IdxColour");
@@ -461,7 +508,7 @@ TEST_F(TableStore, AnUnknownIndexIsRefusedWithItsName) {
   // A declared index missing from the file: it was never created there.
   store::TableDef bare = kItems;
   bare.indexes.clear();
-  const std::string other = dir / "bare.db";
+  const std::string other = Db("bare.db");
   Table::Open(other, bare);
   EXPECT_THROW(Table::Open(other, kItems, Access::ReadOnly)->SetIndex("IdxName"), store::Error);
   auto grown = Table::Open(other, bare);
@@ -470,7 +517,7 @@ TEST_F(TableStore, AnUnknownIndexIsRefusedWithItsName) {
   EXPECT_NO_THROW(Table::Open(other, kItems, Access::ReadOnly)->SetIndex("IdxName"));
 }
 
-TEST_F(TableStore, ReadOnlyNeverWritesAndReadsAMissingTableAsEmpty) {
+TEST_F(TableFile, ReadOnlyNeverWritesAndReadsAMissingTableAsEmpty) {
   // A missing file is an error and stays missing.
   try {
     Open(Access::ReadOnly);
@@ -498,7 +545,7 @@ TEST_F(TableStore, ReadOnlyNeverWritesAndReadsAMissingTableAsEmpty) {
   EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
 }
 
-TEST_F(TableStore, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
+TEST_F(TableFile, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
   std::string garbage(5000, '\0');
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7 + 3);
   scratch::WriteFile(db, garbage);
@@ -519,7 +566,7 @@ TEST_F(TableStore, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
   EXPECT_TRUE(scratch::Snapshot::Of(db) == before);
 }
 
-TEST_F(TableStore, IsDatabaseTellsWhyNot) {
+TEST_F(TableFile, IsDatabaseTellsWhyNot) {
   std::string why;
   EXPECT_FALSE(store::IsDatabase(db, &why));
   EXPECT_EQ(why, "The file does not exist.");
@@ -534,7 +581,7 @@ TEST_F(TableStore, IsDatabaseTellsWhyNot) {
 
 // "does not exist" only when nothing has the name; a loop of links on the
 // way says so.
-TEST_F(TableStore, AFileThatCannotBeReachedIsToldAsSuch) {
+TEST_F(TableFile, AFileThatCannotBeReachedIsToldAsSuch) {
   const std::string loop = dir / "loop";
   std::filesystem::create_symlink(loop, loop);
   std::string why;
@@ -546,7 +593,7 @@ TEST_F(TableStore, AFileThatCannotBeReachedIsToldAsSuch) {
 
 // A new database gets the mode of a new file of its folder whatever the
 // umask, so a sharing group can write it; its journal takes its mode.
-TEST_F(TableStore, ANewDatabaseTakesTheModeOfANewFileOfItsFolder) {
+TEST_F(TableFile, ANewDatabaseTakesTheModeOfANewFileOfItsFolder) {
   struct Case {
     mode_t folder, mask, file;
   };
@@ -571,7 +618,7 @@ TEST_F(TableStore, ANewDatabaseTakesTheModeOfANewFileOfItsFolder) {
   }
 }
 
-TEST_F(TableStore, CopyDatabaseReplacesTheTargetWithAWholeCopy) {
+TEST_F(TableFile, CopyDatabaseReplacesTheTargetWithAWholeCopy) {
   {
     auto t = Open();
     for (int i = 1; i <= 100; ++i) t->Insert(Item(i, "row " + std::to_string(i), i % 3));
@@ -598,7 +645,7 @@ TEST_F(TableStore, CopyDatabaseReplacesTheTargetWithAWholeCopy) {
   EXPECT_THROW(store::CopyDatabase(db, dir / "no/such/dir/copy.db"), store::Error);
 }
 
-TEST_F(TableStore, ARowReadsItsValuesByType) {
+TEST_P(TableStore, ARowReadsItsValuesByType) {
   auto t = Open();
   t->Insert(Item(5, "n", 2, 2.5));
   t->MoveFirst();
@@ -615,7 +662,7 @@ TEST_F(TableStore, ARowReadsItsValuesByType) {
 
 namespace {
 
-TEST_F(TableStore, ABookmarkBringsTheCursorBackAndStepsGoOnInOrderFromThere) {
+TEST_P(TableStore, ABookmarkBringsTheCursorBackAndStepsGoOnInOrderFromThere) {
   auto t = Open();
   t->Insert(Item(1, "pear", 2));
   t->Insert(Item(2, "apple", 1));
@@ -672,6 +719,8 @@ class FilterTest : public TableStore {
   };
 
   void SetUp() override {
+    TableStore::SetUp();
+    if (IsSkipped()) return;
     const std::vector<std::string> names = {"apple",    "APPLE",      "Apple  ", "appl",
                                             "apples",   "pear",       "",        "fig",
                                             "abcdefgh", "abcdefghij", "ZETA",    "\xC3\xA4pfel"};
@@ -709,7 +758,10 @@ class FilterTest : public TableStore {
   std::vector<M> rows;
 };
 
-TEST_F(FilterTest, TheCursorAndTheCountKeepToTheRowsThatPassInEveryOrder) {
+INSTANTIATE_TEST_SUITE_P(Backends, FilterTest, ::testing::Values(Backend::File, Backend::Server),
+                         BackendName);
+
+TEST_P(FilterTest, TheCursorAndTheCountKeepToTheRowsThatPassInEveryOrder) {
   using store::AllOf, store::AnyOf, store::AtLeast, store::AtMost, store::Equal, store::NotEqual,
       store::OneOf;
   auto same = [](const std::string& name) {
@@ -783,7 +835,7 @@ TEST_F(FilterTest, TheCursorAndTheCountKeepToTheRowsThatPassInEveryOrder) {
   EXPECT_EQ(t->RecordCount(), 48);  // the whole table still
 }
 
-TEST_F(FilterTest, AFilterThatLeavesEveryRowOutStillTellsStartFromEnd) {
+TEST_P(FilterTest, AFilterThatLeavesEveryRowOutStillTellsStartFromEnd) {
   auto t = Open();
   t->SetIndex("IdxGrp");
   t->SetFilter(store::Equal("Grp", std::int64_t{7}));
@@ -800,7 +852,7 @@ TEST_F(FilterTest, AFilterThatLeavesEveryRowOutStillTellsStartFromEnd) {
   EXPECT_TRUE(t->AtEOF());
 
   // Without rows both ends hold, filter or not.
-  const std::string empty = dir / "empty.db";
+  const std::string empty = Db("empty.db");
   auto none = Table::Open(empty, kItems);
   none->SetFilter(store::Equal("Grp", std::int64_t{7}));
   none->MoveFirst();
@@ -809,7 +861,7 @@ TEST_F(FilterTest, AFilterThatLeavesEveryRowOutStillTellsStartFromEnd) {
   EXPECT_TRUE(none->AtBOF() && none->AtEOF());
 }
 
-TEST_F(FilterTest, TheCurrentRowStaysWhenTheFilterChangesAndTheNextMoveGoesOnFromIt) {
+TEST_P(FilterTest, TheCurrentRowStaysWhenTheFilterChangesAndTheNextMoveGoesOnFromIt) {
   auto t = Open();
   t->SetIndex("IdxId");
   ASSERT_TRUE(t->Seek(std::int64_t{30}));
@@ -825,7 +877,7 @@ TEST_F(FilterTest, TheCurrentRowStaysWhenTheFilterChangesAndTheNextMoveGoesOnFro
   EXPECT_TRUE(t->Seek(std::int64_t{22}));
 }
 
-TEST_F(FilterTest, AFilterOnAnUnknownColumnOrWithAValueOfTheWrongKindIsRefused) {
+TEST_P(FilterTest, AFilterOnAnUnknownColumnOrWithAValueOfTheWrongKindIsRefused) {
   struct Case {
     store::Filter filter;
     const char* description;
@@ -854,7 +906,7 @@ TEST_F(FilterTest, AFilterOnAnUnknownColumnOrWithAValueOfTheWrongKindIsRefused) 
   EXPECT_EQ(t->CountPassing(), 12);
 }
 
-TEST_F(FilterTest, StepColumnsAreReadByEachMoveAndReadFetchesTheRestOfTheRow) {
+TEST_P(FilterTest, StepColumnsAreReadByEachMoveAndReadFetchesTheRestOfTheRow) {
   auto t = Open();
   t->SetIndex("IdxName");
   t->SetFilter(store::NotEqual("Grp", std::int64_t{0}));
@@ -884,7 +936,7 @@ TEST_F(FilterTest, StepColumnsAreReadByEachMoveAndReadFetchesTheRestOfTheRow) {
   EXPECT_EQ(t->Peek().Int(0), ids.back());
 }
 
-TEST_F(TableStore, ACopyAfterAWriterWasKilledHalfWayHoldsTheLastCommittedRows) {
+TEST_F(TableFile, ACopyAfterAWriterWasKilledHalfWayHoldsTheLastCommittedRows) {
   const store::TableDef bulk{"Bulk", {{"N", Type::Int32}, {"Fill", Type::Text, 4000}}, {}};
   {
     auto table = Table::Open(db, bulk);
@@ -917,7 +969,7 @@ TEST_F(TableStore, ACopyAfterAWriterWasKilledHalfWayHoldsTheLastCommittedRows) {
 
 // A database in WAL mode keeps committed pages beside its file, so it is
 // copied page by page instead.
-TEST_F(TableStore, ADatabaseInWalModeIsCopiedThroughItsPages) {
+TEST_F(TableFile, ADatabaseInWalModeIsCopiedThroughItsPages) {
   {
     auto t = Open();
     for (int i = 1; i <= 20; ++i) t->Insert(Item(i, "row"));
@@ -946,7 +998,7 @@ static_assert(store::BindsEveryMember(kNoteColumns));
 const store::TableDef kNotes =
     store::DefineTable("Note", kNoteColumns, {{"IdxId", "Id", true}, {"IdxTitle", "Title"}});
 
-TEST_F(TableStore, AMemoRoundTripsExactlyAtAnyLength) {
+TEST_P(TableStore, AMemoRoundTripsExactlyAtAnyLength) {
   std::string big;
   for (int i = 0; big.size() < 3'000'000; ++i) {
     big += "line " + std::to_string(i) + " \xC3\x84pfel \xE2\x9C\x93  \r\n";
@@ -977,7 +1029,7 @@ TEST_F(TableStore, AMemoRoundTripsExactlyAtAnyLength) {
   EXPECT_EQ(note.Body, "short");
 }
 
-TEST_F(TableStore, AMemoIsNeverAKeyNorFilteredOnAndHoldsOnlyText) {
+TEST_P(TableStore, AMemoIsNeverAKeyNorFilteredOnAndHoldsOnlyText) {
   struct Case {
     store::TableDef def;
     std::string why;
@@ -1022,7 +1074,7 @@ TEST_F(TableStore, AMemoIsNeverAKeyNorFilteredOnAndHoldsOnlyText) {
 
 // Something other than a plain file at a database's name is refused before
 // anything opens it, and nothing is written through a link.
-TEST_F(TableStore, ALinkFolderDeviceOrPipeInADatabasesPlaceIsRefused) {
+TEST_F(TableFile, ALinkFolderDeviceOrPipeInADatabasesPlaceIsRefused) {
   const std::string outside = dir / "outside.db";
   Table::Open(outside, kItems)->Insert(Item(1, "kept"));
   const auto before = scratch::Snapshot::Of(outside);
@@ -1080,7 +1132,7 @@ TEST_F(TableStore, ALinkFolderDeviceOrPipeInADatabasesPlaceIsRefused) {
 // rollback's, elsewhere: no write goes through it, and it is named.
 // The folders on the way may be links (a home an administrator linked in);
 // only the file itself must not be one.
-TEST_F(TableStore, ADatabaseInAFolderReachedThroughALinkOpensAndWrites) {
+TEST_F(TableFile, ADatabaseInAFolderReachedThroughALinkOpensAndWrites) {
   const std::string real = dir / "real";
   const std::string linked = dir / "linked";
   ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
@@ -1091,7 +1143,7 @@ TEST_F(TableStore, ADatabaseInAFolderReachedThroughALinkOpensAndWrites) {
   EXPECT_EQ(Table::Open(real + "/items.db", kItems, Access::ReadOnly)->RecordCount(), 1);
 }
 
-TEST_F(TableStore, ALinkAtTheJournalsNameIsNeverWrittenThrough) {
+TEST_F(TableFile, ALinkAtTheJournalsNameIsNeverWrittenThrough) {
   const std::string outside = dir / "outside.db";
   Table::Open(outside, kItems)->Insert(Item(1, "kept"));
   const auto before = scratch::Snapshot::Of(outside);
@@ -1124,7 +1176,7 @@ TEST_F(TableStore, ALinkAtTheJournalsNameIsNeverWrittenThrough) {
 
 // The copy's name is the program's own: whatever link stands there, or at its
 // journal's name, is removed and the copy made in its place.
-TEST_F(TableStore, ACopyReplacesALinkAtItsNameAndNeverWritesThroughIt) {
+TEST_F(TableFile, ACopyReplacesALinkAtItsNameAndNeverWritesThroughIt) {
   Open()->Insert(Item(1, "a"));
   const std::string outside = dir / "outside.db", copy = dir / "copy.db";
   Table::Open(outside, kItems)->Insert(Item(7, "kept"));
@@ -1140,7 +1192,7 @@ TEST_F(TableStore, ACopyReplacesALinkAtItsNameAndNeverWritesThroughIt) {
   EXPECT_TRUE(scratch::Snapshot::Of(outside) == before);
 }
 
-TEST_F(TableStore, ASourceTellsWhenItsFileIsNoLongerTheOneAtItsPath) {
+TEST_F(TableFile, ASourceTellsWhenItsFileIsNoLongerTheOneAtItsPath) {
   const std::string other = dir / "other.db";
   struct Case {
     const char* name;
@@ -1186,7 +1238,7 @@ TEST_F(TableStore, ASourceTellsWhenItsFileIsNoLongerTheOneAtItsPath) {
   }
 }
 
-TEST_F(TableStore, TheChangeCounterRisesByOnePerCommittedWrite) {
+TEST_F(TableFile, TheChangeCounterRisesByOnePerCommittedWrite) {
   Open()->Insert(Item(1, "a"));
   auto source = store::Source::Open(db);
   auto writer = Open();
@@ -1229,7 +1281,7 @@ bool PendingLockHeld(int fd) {
   return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
-TEST_F(TableStore, AReadSeesOneCommittedStateWhileAWriterWaitsToCommit) {
+TEST_F(TableFile, AReadSeesOneCommittedStateWhileAWriterWaitsToCommit) {
   Open()->Insert(Item(1, "a"));
   // The writer starts before this process opens the file: a child must not
   // take over the parent's open connections.
@@ -1284,7 +1336,7 @@ TEST_F(TableStore, AReadSeesOneCommittedStateWhileAWriterWaitsToCommit) {
   });
 }
 
-TEST_F(TableStore, AReadRefusesAWriteOnItsConnectionAndEndsWhenItsBodyThrows) {
+TEST_F(TableFile, AReadRefusesAWriteOnItsConnectionAndEndsWhenItsBodyThrows) {
   Open()->Insert(Item(1, "a"));
   auto source = store::Source::Open(db);
   auto table = source->OpenTable(kItems);
@@ -1357,7 +1409,7 @@ TEST(TableStoreFailures, EachCauseIsToldFromTheCodeAndTheSystemsNumber) {
 
 // A home folder that takes no new file fails a write at its journal, which is
 // the folder's fault, not the file's.
-class ReadOnlyFolder : public TableStore {
+class ReadOnlyFolder : public TableFile {
  protected:
   void MakeDatabase(const std::string& folder) {
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);

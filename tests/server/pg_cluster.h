@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +104,10 @@ class Cluster {
   }
   const std::string& SocketDir() const { return dir_; }
 
+  // Only the process that started the server stops it: a forked child's
+  // exit runs this destructor too.
   void Stop() {
+    if (owner_ != getpid()) return;
     if (started_) {
       RunProgram({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "stop"}, uid_,
                  gid_, "/dev/null");
@@ -129,6 +133,20 @@ class Cluster {
   std::optional<uid_t> uid_;
   std::optional<gid_t> gid_;
   bool started_ = false;
+  pid_t owner_ = getpid();
 };
+
+// One cluster for a whole test program, started on first use and stopped when
+// the program ends; nullptr, with the reason in whyNot, when none can be made.
+inline Cluster* SharedCluster(std::string& whyNot) {
+  static std::string reason;
+  static const std::unique_ptr<Cluster> cluster = [] {
+    auto c = std::make_unique<Cluster>();
+    if (!c->Start(reason)) c.reset();
+    return c;
+  }();
+  whyNot = reason;
+  return cluster.get();
+}
 
 }  // namespace pg_test

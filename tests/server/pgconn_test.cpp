@@ -35,25 +35,13 @@ TEST(ServerUri, APasswordNeverShows) {
 
 class ServerTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    cluster_ = new pg_test::Cluster;
-    if (!cluster_->Start(whyNot_)) {
-      delete cluster_;
-      cluster_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete cluster_;
-    cluster_ = nullptr;
-  }
   void SetUp() override {
+    cluster_ = pg_test::SharedCluster(whyNot_);
     if (cluster_ == nullptr) GTEST_SKIP() << "no test server: " << whyNot_;
   }
-  static pg_test::Cluster* cluster_;
-  static std::string whyNot_;
+  pg_test::Cluster* cluster_ = nullptr;
+  std::string whyNot_;
 };
-pg_test::Cluster* ServerTest::cluster_ = nullptr;
-std::string ServerTest::whyNot_;
 
 TEST_F(ServerTest, ValuesAreBoundNeverSplicedAndFailuresCarryTheReason) {
   auto c = pg::Connection::Open(cluster_->Uri());
