@@ -1,6 +1,7 @@
 // The program's shared values and the paths derived from them.
 #include "records/global.h"
 
+#include "platform/home.h"
 #include "platform/text.h"
 
 std::string HomeDir;
@@ -20,9 +21,7 @@ constinit StatusRoutine StatusLine = nullptr;
 }  // namespace
 
 std::string HomeDirFrom(std::string_view value) {
-  std::string home = text::TrimLeft(value);
-  if (!home.empty() && home.back() == '/') home.pop_back();
-  return home;
+  return home::Use(text::TrimLeft(value));
 }
 
 // HomeDir may be empty (FXWL_HOME of blanks only): paths then start at "/".
