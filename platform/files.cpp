@@ -539,6 +539,7 @@ unsigned NewFileMode(const std::string& dir, bool hiddenFromOthers) {
 }
 
 bool HideFromOthers(const std::string& path, std::string* error) {
+  if (server::Owns(path)) return true;  // the server's roles decide who reads it
   const int fd = OpenRegular(path, O_RDONLY, error);
   if (fd < 0) return false;
   struct stat st {};
@@ -548,6 +549,7 @@ bool HideFromOthers(const std::string& path, std::string* error) {
 }
 
 bool ShareWithGroup(const std::string& dir, const std::string& group, std::string* error) {
+  if (server::Owns(dir) || server::Owns(dir + "/")) return true;  // as above
   std::vector<char> buffer(1024);
   ::group entry{};
   ::group* found = nullptr;
@@ -688,6 +690,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view content, std::string* error) {
+  if (server::Owns(path)) return server::WriteContent(path, content, error);
   const int fd = OpenRegular(path, O_WRONLY | O_CREAT, error);
   if (fd < 0) return false;
   if (ftruncate(fd, 0) != 0 || !WriteAll(fd, content)) {
