@@ -18,6 +18,14 @@
 namespace fs {
 namespace {
 
+// A forked child's copies of its parent's sessions: neither used nor closed
+// (closing would end them for the parent), and kept reachable until the
+// child ends, as memory the child still holds, not memory it lost.
+void Abandon(std::unique_ptr<pg::Connection> connection) {
+  static auto* abandoned = new std::vector<std::unique_ptr<pg::Connection>>;
+  abandoned->push_back(std::move(connection));
+}
+
 // The registered home and its idle connections. Several threads may read
 // texts at once (the in-text search), so each call borrows a connection of
 // its own; a child process never uses its parent's, whose session it would
@@ -32,7 +40,7 @@ struct Home {
     // In a forked child the sessions are the parent's: closing them here
     // would end them for it.
     if (pid != getpid())
-      for (auto& c : idle) static_cast<void>(c.release());
+      for (auto& c : idle) Abandon(std::move(c));
   }
 };
 
@@ -151,7 +159,7 @@ class Lease {
       std::lock_guard<std::mutex> hold(home_->mutex);
       if (home_->pid != getpid()) {
         // The parent's sessions: closing them here would end them for it.
-        for (auto& c : home_->idle) static_cast<void>(c.release());
+        for (auto& c : home_->idle) Abandon(std::move(c));
         home_->idle.clear();
         home_->pid = getpid();
       }
@@ -555,7 +563,7 @@ Lock::Lock(std::unique_ptr<Impl> impl, bool made) : impl_(std::move(impl)), made
 Lock::~Lock() {
   if (impl_->pid != getpid()) {
     // A forked child's copy: the session is the parent's, and so is the lock.
-    static_cast<void>(impl_->connection.release());
+    Abandon(std::move(impl_->connection));
     return;
   }
   // Freed at once, not when the server notices the session has ended, so
