@@ -29,9 +29,19 @@ std::string WithoutPasswordParameter(std::string_view query) {
 }
 
 // The server's reason, one paragraph: libpq ends its messages with a newline.
+// libpq breaks its messages into indented lines; a box wraps text itself, so
+// the reason becomes one line, each run of line breaks and tabs one blank.
 std::string Reason(const char* message) {
-  std::string text = message != nullptr ? message : "";
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string text;
+  for (const char* p = message != nullptr ? message : ""; *p != '\0'; ++p) {
+    const bool space = *p == '\n' || *p == '\t' || *p == '\r' || *p == ' ';
+    if (!space) {
+      text += *p;
+    } else if (!text.empty() && text.back() != ' ') {
+      text += ' ';
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text.empty() ? "The server gave no reason." : text;
 }
 

@@ -60,15 +60,26 @@ TEST_F(ServerTest, ValuesAreBoundNeverSplicedAndFailuresCarryTheReason) {
   }
 }
 
+// A database the server lacks, and a server that is not there: the reason
+// names what failed, on one line for the box to wrap, without the password.
 TEST_F(ServerTest, AConnectionRefusedSaysWhyAndShowsNoPassword) {
-  const std::string uri = "postgresql://fixwell:s3cret@/no_such_db?host=" + cluster_->SocketDir();
-  try {
-    pg::Connection::Open(uri);
-    FAIL() << "connected";
-  } catch (const store::Error& e) {
-    EXPECT_EQ(e.path.find("s3cret"), std::string::npos) << e.path;
-    EXPECT_EQ(e.description.find("s3cret"), std::string::npos) << e.description;
-    EXPECT_NE(e.description.find("no_such_db"), std::string::npos) << e.description;
+  const struct {
+    std::string uri, named;
+  } cases[] = {
+      {"postgresql://fixwell:s3cret@/no_such_db?host=" + cluster_->SocketDir(), "no_such_db"},
+      {"postgresql://fixwell:s3cret@/fx?host=" + cluster_->SocketDir() + "/none", "/none"},
+  };
+  for (const auto& c : cases) {
+    try {
+      pg::Connection::Open(c.uri);
+      ADD_FAILURE() << "connected: " << c.uri;
+    } catch (const store::Error& e) {
+      EXPECT_EQ(e.path.find("s3cret"), std::string::npos) << e.path;
+      EXPECT_EQ(e.description.find("s3cret"), std::string::npos) << e.description;
+      EXPECT_NE(e.description.find(c.named), std::string::npos) << e.description;
+      EXPECT_EQ(e.description.find_first_of("\n\t"), std::string::npos)
+          << "one line, for the box to wrap: " << e.description;
+    }
   }
 }
 
