@@ -584,8 +584,8 @@ TEST_P(FailingCallTest, NothingHalfDoneIsEverSeenAndEachSaveEndsWithOneLine) {
     }
     if (exhausted) break;  // the save makes fewer calls of that family
   }
-  std::cout << runs << " saves with one failing call, the shim failed a call in " << fired
-            << ", " << failed << " of them failed; " << cancelledStood
+  std::cout << runs << " saves with one failing call, the shim failed a call in " << fired << ", "
+            << failed << " of them failed; " << cancelledStood
             << " cancelled ones stood (committed before the failure)\n";
   // A shim that injects nothing would leave every save whole and prove
   // nothing: each case must have injected faults and made saves fail.
