@@ -478,8 +478,13 @@ bool WriteContent(const std::string& path, std::string_view content, std::string
   });
 }
 
-bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
-                 std::string* error) {
+namespace {
+
+// Runs body in one transaction on the log's table, its lock held, once the
+// lines are known to be lines; the lines go in whole or not at all.
+template <typename Body>
+bool AppendUnderLogLock(const std::string& path, const std::vector<std::string>& lines,
+                        std::string* error, Body body) {
   for (const std::string& line : lines) {
     if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
   }
@@ -489,37 +494,36 @@ bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
     ProjectReady(lease.home(), *lease, object.project, Need::Write);
     InTransaction(lease, [&](pg::Connection& c) {
       LockLog(c, object.project);
-      InsertLines(c, object.project, lines);
+      body(c, object.project);
     });
     return true;
   });
 }
 
+}  // namespace
+
+bool AppendLines(const std::string& path, const std::vector<std::string>& lines,
+                 std::string* error) {
+  return AppendUnderLogLock(path, lines, error, [&](pg::Connection& c, const std::string& project) {
+    InsertLines(c, project, lines);
+  });
+}
+
 bool AppendLinesOnce(const std::string& path, const std::vector<std::string>& lines,
                      std::int64_t from, std::string* error) {
-  for (const std::string& line : lines) {
-    if (HasLineBreak(line)) return Failed(error, "A log line cannot hold a line break.");
-  }
-  if (lines.empty()) return true;
-  return OnServer(path, error, [&](Lease& lease, const Object& object) {
-    if (object.what != Object::Log) return Failed(error, "Only the log is appended to.");
-    ProjectReady(lease.home(), *lease, object.project, Need::Write);
-    InTransaction(lease, [&](pg::Connection& c) {
-      LockLog(c, object.project);
-      std::map<std::string, int> there;
-      for (std::string& line : LogLinesFrom(c, object.project, std::max<std::int64_t>(from, 0)))
-        ++there[std::move(line)];
-      std::vector<std::string> missing;
-      for (const std::string& line : lines) {
-        if (auto it = there.find(line); it != there.end() && it->second > 0) {
-          --it->second;
-        } else {
-          missing.push_back(line);
-        }
+  return AppendUnderLogLock(path, lines, error, [&](pg::Connection& c, const std::string& project) {
+    std::map<std::string, int> there;
+    for (std::string& line : LogLinesFrom(c, project, std::max<std::int64_t>(from, 0)))
+      ++there[std::move(line)];
+    std::vector<std::string> missing;
+    for (const std::string& line : lines) {
+      if (auto it = there.find(line); it != there.end() && it->second > 0) {
+        --it->second;
+      } else {
+        missing.push_back(line);
       }
-      InsertLines(c, object.project, missing);
-    });
-    return true;
+    }
+    InsertLines(c, project, missing);
   });
 }
 

@@ -123,6 +123,21 @@ using RT = ReportText;
 // restart, and its fields with it.
 #define FIELD(name) []() -> ui::Control& { return frmProbRpt.name; }
 
+// Verify and Fail are one step with two outcomes: the same row but for the
+// state each gives.
+Command VerificationStep(Action action) {
+  // clang-format off
+  return {.action = action, .privilege = &UserRow::Standard,
+   .refusal = "You don't have VERIFY privilege.",
+   .from = States({kResolved}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
+   .step = FIELD(txtVerifier), .stepTitle = "Verification of this PR is not assigned",
+   .opens = {FIELD(txtHours[5]), FIELD(txtLast)}, .hides = {}, .height = 17,
+   .dated = FIELD(txtVerDate), .signer = FIELD(txtVerifier), .sign = Sign::WhenBlank,
+   .focus = FIELD(txtHours[5]),
+   .texts = {RT::Verification, Edits::ShownText, "VER.TEM", RT::Verification}, .more = nullptr};
+  // clang-format on
+}
+
 // clang-format off
 const std::array<Command, 9> kCommands{{
   {.action = Action::Originate, .privilege = &UserRow::Standard,
@@ -176,22 +191,8 @@ const std::array<Command, 9> kCommands{{
    .dated = FIELD(txtResDate), .signer = FIELD(txtResolver), .sign = Sign::WhenBlank,
    .focus = FIELD(txtHours[4]),
    .texts = {RT::Resolution, Edits::ShownText, "RES.TEM", RT::Resolution}, .more = nullptr},
-  {.action = Action::Verify, .privilege = &UserRow::Standard,
-   .refusal = "You don't have VERIFY privilege.",
-   .from = States({kResolved}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
-   .step = FIELD(txtVerifier), .stepTitle = "Verification of this PR is not assigned",
-   .opens = {FIELD(txtHours[5]), FIELD(txtLast)}, .hides = {}, .height = 17,
-   .dated = FIELD(txtVerDate), .signer = FIELD(txtVerifier), .sign = Sign::WhenBlank,
-   .focus = FIELD(txtHours[5]),
-   .texts = {RT::Verification, Edits::ShownText, "VER.TEM", RT::Verification}, .more = nullptr},
-  {.action = Action::Fail, .privilege = &UserRow::Standard,
-   .refusal = "You don't have VERIFY privilege.",
-   .from = States({kResolved}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
-   .step = FIELD(txtVerifier), .stepTitle = "Verification of this PR is not assigned",
-   .opens = {FIELD(txtHours[5]), FIELD(txtLast)}, .hides = {}, .height = 17,
-   .dated = FIELD(txtVerDate), .signer = FIELD(txtVerifier), .sign = Sign::WhenBlank,
-   .focus = FIELD(txtHours[5]),
-   .texts = {RT::Verification, Edits::ShownText, "VER.TEM", RT::Verification}, .more = nullptr},
+  VerificationStep(Action::Verify),
+  VerificationStep(Action::Fail),
   {.action = Action::Close, .privilege = &UserRow::CLOSEPR,
    .refusal = "You don't have CLOSE privilege.",
    .from = States({kVerified}), .fromWithWork = 0, .otherState = StateRefusal::Changed,
