@@ -7,16 +7,10 @@
 
 home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-help.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
-printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
-  --project DEMO >/dev/null || fail "fixwell-setup"
-"$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 3 --seed 5 >/dev/null ||
-  fail "fixwell-gen"
+make_demo_home "$home"
 
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo $FIXWELL_BIN/fixwell; echo RESTORED status=\$?; sleep 60'"
-wait_for "Password of demo:"
-send_text "demo-pass"
-send_keys Enter
-wait_for_re "^│0001 "
+sign_on_demo
 
 send_keys F1
 wait_for "Help - Problem List"

@@ -160,3 +160,20 @@ locate() {
   done <"$TMUX_CAPTURE"
   fail "\"$1\" is not on the screen"
 }
+
+# make_demo_home DIR: a home in DIR with the user demo (password demo-pass)
+# holding every privilege and a project DEMO of three generated reports.
+make_demo_home() {
+  printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$1" --user demo --password-stdin \
+    --project DEMO >/dev/null || fail "fixwell-setup"
+  "$FIXWELL_BIN/fixwell-gen" --home "$1" --project DEMO --reports 3 --seed 5 >/dev/null ||
+    fail "fixwell-gen"
+}
+
+# sign_on_demo: types demo's password and waits for the first report listed.
+sign_on_demo() {
+  wait_for "Password of demo:"
+  send_text "demo-pass"
+  send_keys Enter
+  wait_for_re "^│0001 "
+}

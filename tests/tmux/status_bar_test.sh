@@ -13,17 +13,11 @@ home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-statbar.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
 fixwell="$FIXWELL_BIN/fixwell"
 record="$home/output.bin"
-printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
-  --project DEMO >/dev/null || fail "fixwell-setup"
-"$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 3 --seed 5 >/dev/null ||
-  fail "fixwell-gen"
+make_demo_home "$home"
 
 # script -f writes each chunk of output to the record as it comes.
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo script -qfe -c $fixwell $record; echo RESTORED status=\$?; sleep 60'"
-wait_for "Password of demo:"
-send_text "demo-pass"
-send_keys Enter
-wait_for_re "^│0001 "
+sign_on_demo
 
 # modify: EditPR > Modify on the first report, up to its edit screen.
 modify() {

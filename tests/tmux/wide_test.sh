@@ -12,10 +12,7 @@ home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-wide.XXXXXX")"
 trap 'tmux_cleanup; rm -rf "$home"' EXIT
 fixwell="$FIXWELL_BIN/fixwell"
 export LC_ALL=C.UTF-8
-printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
-  --project DEMO >/dev/null || fail "fixwell-setup"
-"$FIXWELL_BIN/fixwell-gen" --home "$home" --project DEMO --reports 3 --seed 5 >/dev/null ||
-  fail "fixwell-gen"
+make_demo_home "$home"
 keep() { [ -n "${FIXWELL_CAPTURES:-}" ] && mkdir -p "$FIXWELL_CAPTURES" && capture "$FIXWELL_CAPTURES/$1.txt"; true; }
 
 wide="日本語の請求書"
@@ -53,10 +50,7 @@ expect_column() {
 }
 
 tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo $fixwell; echo RESTORED status=\$?; sleep 60'"
-wait_for "Password of demo:"
-send_text "demo-pass"
-send_keys Enter
-wait_for_re "^│0001 "
+sign_on_demo
 wait_for "$wide"
 capture
 keep wide_list
