@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pg_test {
@@ -147,6 +149,19 @@ inline Cluster* SharedCluster(std::string& whyNot) {
   }();
   whyNot = reason;
   return cluster.get();
+}
+
+// True once ready() is; false if it is not within five seconds. The server
+// ends a closed or killed session's backend, and frees what it held, only when
+// it reads the closed socket, a moment after the client has gone.
+template <typename Ready>
+bool Eventually(Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace pg_test

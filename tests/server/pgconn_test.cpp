@@ -90,7 +90,7 @@ TEST_F(ServerTest, AnAdvisoryLockIsOneSessionsAndGoesWithIt) {
   EXPECT_FALSE(b->TryLock(7, 42));
   EXPECT_TRUE(b->TryLock(7, 43)) << "locks are per report";
   a.reset();  // the workstation's connection ends
-  EXPECT_TRUE(b->TryLock(7, 42));
+  EXPECT_TRUE(pg_test::Eventually([&] { return b->TryLock(7, 42); }));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -268,14 +267,8 @@ TEST_F(ServerFilesTest, TheLockGoesWithAKilledHolder) {
   ASSERT_EQ(kill(child, SIGKILL), 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   killer.pid = 0;
-  // The server ends the session as soon as it reads the closed socket.
   std::unique_ptr<fs::EditLock> lock;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!lock && std::chrono::steady_clock::now() < deadline) {
-    lock = fs::EditLock::Take(Text(5));
-    if (!lock) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_NE(lock, nullptr);
+  EXPECT_TRUE(pg_test::Eventually([&] { return (lock = fs::EditLock::Take(Text(5))) != nullptr; }));
 }
 
 TEST_F(ServerFilesTest, ReplaceKeepsTheLockAndALockGivenUpLeavesNoRow) {
