@@ -569,6 +569,10 @@ bool ShareWithGroup(const std::string& dir, const std::string& group, std::strin
   return err == 0 || Failed(error, ErrorText(err));
 }
 
+bool WrittenWithTableWrites(const std::string& path) {
+  return server::Owns(path);
+}
+
 bool LocksReachOtherClients(const std::string& path, std::string* fileSystem) {
   if (server::Owns(path)) return true;  // the server holds them
   if (UntrustedFileSystem()) {

@@ -96,6 +96,11 @@ bool ShareWithGroup(const std::string& dir, const std::string& group, std::strin
 // SMB and whatever cannot be told. A test may name an untrusted file system
 // (nullopt removes the override).
 bool LocksReachOtherClients(const std::string& path, std::string* fileSystem = nullptr);
+// Whether the file at path is kept in a database of the home and, while a
+// table write of this thread to its project's database is under way, written
+// inside that write's transaction (a server home's texts and log); false for
+// a file on disk, which no transaction reaches.
+bool WrittenWithTableWrites(const std::string& path);
 void SetFileSystemForTest(std::optional<std::string> untrustedName);
 // The names of the entries of a folder, "." and ".." left out; empty when it
 // cannot be read.

@@ -1,5 +1,7 @@
 #include "platform/pgconn.h"
 
+#include <mutex>
+
 #include <libpq-fe.h>
 
 #include <string>
@@ -168,6 +170,41 @@ bool Connection::Alive() {
   }
   PQreset(impl_->conn);
   return PQstatus(impl_->conn) == CONNECTION_OK;
+}
+
+namespace {
+
+// The innermost write under way in the process.
+std::mutex WritesMutex;
+WriteUnderWay* Innermost = nullptr;
+
+}  // namespace
+
+WriteUnderWay::WriteUnderWay(std::string uri, std::string schema, Connection& connection)
+    : uri_(std::move(uri)),
+      schema_(std::move(schema)),
+      connection_(connection),
+      thread_(std::this_thread::get_id()) {
+  std::lock_guard<std::mutex> hold(WritesMutex);
+  outer_ = Innermost;
+  Innermost = this;
+}
+
+WriteUnderWay::~WriteUnderWay() {
+  std::lock_guard<std::mutex> hold(WritesMutex);
+  WriteUnderWay** link = &Innermost;
+  while (*link != nullptr && *link != this) link = &(*link)->outer_;
+  if (*link == this) *link = outer_;
+}
+
+Connection* WriteUnderWay::Of(std::string_view uri, std::string_view schema) {
+  std::lock_guard<std::mutex> hold(WritesMutex);
+  for (WriteUnderWay* w = Innermost; w != nullptr; w = w->outer_) {
+    if (w->thread_ == std::this_thread::get_id() && w->uri_ == uri && w->schema_ == schema) {
+      return &w->connection_;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace pg

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,5 +76,27 @@ class Connection {
 
 // The oldest server the program takes.
 inline constexpr int kOldestServer = 120000;
+
+// A write under way in this process on a database of a home (its URI and
+// schema), for as long as this object lives: what the home keeps beside that
+// database's tables (a project's texts and log) is then written on the
+// write's connection, inside its transaction, so a save is one transaction.
+class WriteUnderWay {
+ public:
+  WriteUnderWay(std::string uri, std::string schema, Connection& connection);
+  ~WriteUnderWay();
+  WriteUnderWay(const WriteUnderWay&) = delete;
+  WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+
+  // The connection of the write under way on that database in this thread;
+  // nullptr when none is (other threads never join a write).
+  static Connection* Of(std::string_view uri, std::string_view schema);
+
+ private:
+  std::string uri_, schema_;
+  Connection& connection_;
+  std::thread::id thread_;
+  WriteUnderWay* outer_;
+};
 
 }  // namespace pg

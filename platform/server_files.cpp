@@ -150,11 +150,14 @@ std::string Schema(const std::string& project) {
   return "\"" + project + "\".";
 }
 
-// A connection of the pool for one call, given back when the call is done
-// unless it broke.
+// A connection for one call: on the writing thread, the connection of a
+// write under way on the call's project, so the call joins its transaction;
+// otherwise one of the pool, given back when the call is done unless it broke.
 class Lease {
  public:
-  explicit Lease(std::shared_ptr<Home> home) : home_(std::move(home)) {
+  Lease(std::shared_ptr<Home> home, const std::string& project) : home_(std::move(home)) {
+    if (!project.empty()) joined_ = pg::WriteUnderWay::Of(home_->uri, project);
+    if (joined_) return;
     {
       std::lock_guard<std::mutex> hold(home_->mutex);
       if (home_->pid != getpid()) {
@@ -178,21 +181,29 @@ class Lease {
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
 
-  pg::Connection& operator*() { return *connection_; }
+  pg::Connection& operator*() { return joined_ ? *joined_ : *connection_; }
   Home& home() { return *home_; }
+  // Inside a write's transaction, which begins and ends elsewhere.
+  bool Joined() const { return joined_ != nullptr; }
   void Broke() { broken_ = true; }
 
  private:
   std::shared_ptr<Home> home_;
+  pg::Connection* joined_ = nullptr;
   std::unique_ptr<pg::Connection> connection_;
   bool broken_ = false;
 };
 
 // Runs body in one transaction, rolled back when it throws; a connection that
-// cannot even roll back is not given back to the pool.
+// cannot even roll back is not given back to the pool. A joined lease's body
+// runs in the write's transaction, whose end decides.
 template <class Body>
 void InTransaction(Lease& lease, Body body) {
   pg::Connection& c = *lease;
+  if (lease.Joined()) {
+    body(c);
+    return;
+  }
   c.Exec("BEGIN");
   try {
     body(c);
@@ -279,12 +290,14 @@ bool OnServer(const std::string& path, std::string* error, Body body) {
   const std::shared_ptr<Home> home = Current();
   if (!home) return Failed(error, "No server home is registered.");
   try {
-    Lease lease(home);
+    const Object object = Parse(*home, path);
+    Lease lease(home, object.project);
     try {
-      return body(lease, Parse(*home, path));
+      return body(lease, object);
     } catch (const store::Error&) {
-      // A connection the server dropped is made again or not given back.
-      if (!(*lease).Alive()) lease.Broke();
+      // A connection the server dropped is made again or not given back (a
+      // write's own is its write's to end).
+      if (!lease.Joined() && !(*lease).Alive()) lease.Broke();
       throw;
     }
   } catch (const pg::Failure& e) {
@@ -629,8 +642,11 @@ bool Lock::Valid() const {
 bool Lock::Replace(std::string_view content, std::string* error) {
   if (!Valid()) return Failed(error, "The lock on the file was lost.");
   const std::optional<Row> row = RowOf(impl_->object);
+  const std::shared_ptr<Home> home = Current();
+  pg::Connection* write = home ? pg::WriteUnderWay::Of(home->uri, impl_->object.project) : nullptr;
   try {
-    impl_->connection->Exec(Upsert(*row), {row->value, std::string(content)});
+    // Inside a write of the project, the texts go in with its rows.
+    (write ? *write : *impl_->connection).Exec(Upsert(*row), {row->value, std::string(content)});
   } catch (const store::Error& e) {
     return Failed(error, e.description);
   }

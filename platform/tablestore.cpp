@@ -254,6 +254,45 @@ std::unique_ptr<Table> Table::Open(const std::string& path, const TableDef& def,
   return detail::OpenSqliteTable(path, def, access);
 }
 
+std::unique_ptr<Source> Source::Impl::Wrap(std::unique_ptr<Impl> impl) {
+  return std::unique_ptr<Source>(new Source(std::move(impl)));
+}
+
+Source::Source(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Source::~Source() = default;
+
+std::unique_ptr<Source> Source::Open(const std::string& path) {
+  if (IsServerPath(path)) return detail::OpenServerSource(path);
+  return detail::OpenSqliteSource(path);
+}
+
+const std::string& Source::Path() const {
+  return impl_->Path();
+}
+Source::Copy Source::CopyTo(const std::string& target, const std::vector<const TableDef*>& tables) {
+  return impl_->CopyTo(target, tables);
+}
+std::int64_t Source::Version() {
+  return impl_->Version();
+}
+bool Source::StillAtPath() {
+  return impl_->StillAtPath();
+}
+std::uint32_t Source::ChangeCounter() {
+  return impl_->ChangeCounter();
+}
+void Source::Read(const std::function<void()>& body) {
+  impl_->Read(body);
+}
+std::unique_ptr<Table> Source::OpenTable(const TableDef& def) {
+  try {
+    detail::CheckDef(def);
+  } catch (const Error& e) {
+    throw Error(Path(), e.description);
+  }
+  return impl_->OpenTable(def);
+}
+
 std::unique_ptr<Table> Table::OpenBeside(const Table& other, const TableDef& def) {
   try {
     detail::CheckDef(def);

@@ -404,43 +404,67 @@ std::string DescribeFailure(int extendedCode, int systemErrno);
 void CopyDatabase(const std::string& source, const std::string& target);
 
 // A shared database that copies are made from, held open between copies so it
-// can tell whether anybody committed since (its own change counter, never a
-// read of the file); it holds no lock while idle.
+// can tell whether anybody committed since (a file's own change counter,
+// never a read of the file; a server database's counter row); it holds no
+// lock while idle.
 class Source {
  public:
+  // A database file, or a database of a server home (see RegisterServerHome).
   static std::unique_ptr<Source> Open(const std::string& path);
   ~Source();
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
 
   const std::string& Path() const;
-  // Copies the database as CopyDatabase does; the version the copy holds.
-  std::int64_t CopyTo(const std::string& target);
+
+  // What a copy holds: the version and the change counter of the one
+  // committed state it was made from.
+  struct Copy {
+    std::int64_t version = 0;
+    std::uint32_t counter = 0;
+  };
+  // Copies the database into a database file at target, replacing it: a file
+  // whole, as CopyDatabase does; a server database as the tables given (those
+  // it holds), each whole, all from one committed state.
+  Copy CopyTo(const std::string& target, const std::vector<const TableDef*>& tables);
   // The version now: equal to a copy's while nobody has committed since.
-  // Commits made through this source's own tables leave it as it is.
+  // A file's leaves out the commits made through this source's own tables.
   std::int64_t Version();
-  // A table of the database on this source's connection, open for writing:
-  // what it commits does not change Version(), so a writer can tell whether
-  // anybody else has committed since its copy, asked inside its write.
+  // A table of the database on this source's connection, open for writing.
   std::unique_ptr<Table> OpenTable(const TableDef& def);
 
-  // False when the file held open is no longer the one at the path: deleted,
-  // or another file (or a link) put in its place.
+  // False when the database held open is no longer the one at the path: a
+  // file deleted, or another file (or a link) put in its place; a server
+  // database dropped and made again, or its connection lost.
   bool StillAtPath();
-  // The file's change counter, as Table::ChangeCounter tells it; inside Read
-  // that of the state the read sees.
+  // The change counter, as Table::ChangeCounter tells it; inside Read that of
+  // the state the read sees.
   std::uint32_t ChangeCounter();
-  // Runs body inside one read transaction on this connection: its first read
-  // takes the shared lock (waiting out a committing writer up to the busy
-  // timeout) and holds it to the end, so the counter, the version and the
-  // rows of the tables opened here all belong to one committed state, which
-  // no writer can change meanwhile. Rolls back and rethrows when body throws.
-  // Inside a transaction of this connection already, body simply runs in it.
-  // A Table::Write on this connection inside body is refused.
+  // Runs body inside one read transaction on this connection, so the counter,
+  // the version and the rows of the tables opened here all belong to one
+  // committed state, which no writer can change meanwhile (a file's shared
+  // lock, waiting out a committing writer up to the busy timeout; a server's
+  // snapshot). Rolls back and rethrows when body throws. Inside a
+  // transaction of this connection already, body simply runs in it. A
+  // Table::Write on this connection inside body is refused.
   void Read(const std::function<void()>& body);
 
+  // One kind of database behind Source, which forwards every call.
+  struct Impl {
+    virtual ~Impl() = default;
+    virtual const std::string& Path() const = 0;
+    virtual Copy CopyTo(const std::string& target, const std::vector<const TableDef*>& tables) = 0;
+    virtual std::int64_t Version() = 0;
+    virtual std::unique_ptr<Table> OpenTable(const TableDef& def) = 0;
+    virtual bool StillAtPath() = 0;
+    virtual std::uint32_t ChangeCounter() = 0;
+    virtual void Read(const std::function<void()>& body) = 0;
+
+   protected:
+    static std::unique_ptr<Source> Wrap(std::unique_ptr<Impl> impl);
+  };
+
  private:
-  struct Impl;
   explicit Source(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -64,6 +64,8 @@ namespace store::detail {
 // The backends' own ways in, the definition already checked.
 std::unique_ptr<Table> OpenSqliteTable(const std::string& path, const TableDef& def, Access access);
 std::unique_ptr<Table> OpenServerTable(const std::string& path, const TableDef& def, Access access);
+std::unique_ptr<Source> OpenSqliteSource(const std::string& path);
+std::unique_ptr<Source> OpenServerSource(const std::string& path);
 // A server path as messages show it: the home's URI without its password.
 std::string ShownServerPath(const std::string& path);
 // The server's way to tell IsDatabase for a server path.

@@ -35,6 +35,9 @@
 #include <cmath>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <string>
@@ -127,9 +130,11 @@ std::atomic<std::uint64_t>& Generation() {
 // beside each other on it.
 struct Database {
   std::unique_ptr<pg::Connection> conn;
+  std::string uri;
   std::string path;  // as shown
   std::string schema;
   bool writing = false;
+  bool reading = false;             // inside a Source's read
   std::uint32_t counterBefore = 0;  // inside a write: the last committed counter
 
   [[noreturn]] void Fail(const std::string& why) const { throw Error(path, why); }
@@ -160,6 +165,15 @@ struct Database {
                {schema, table})
                .Rows() > 0;
   }
+  // The last committed change counter (in a snapshot, that of the snapshot);
+  // 0 before the database holds a table.
+  std::uint32_t Counter() const {
+    if (!HasTable(kCounterTable)) return 0;
+    const pg::Result r = Run("SELECT n FROM " + Qualified(kCounterTable));
+    return r.Rows() == 0
+               ? 0
+               : static_cast<std::uint32_t>(std::strtoull(r.At(0, 0)->c_str(), nullptr, 10));
+  }
   bool HasIndex(const std::string& table, const std::string& index) const {
     return Run("SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = $1 AND tablename = $2"
                " AND indexname = $3",
@@ -170,6 +184,7 @@ struct Database {
 
 std::shared_ptr<Database> Connect(const Place& place) {
   auto db = std::make_shared<Database>();
+  db->uri = place.uri;
   db->path = place.shown;
   db->schema = place.schema;
   try {
@@ -531,13 +546,16 @@ class PgTable final : public Table::Impl {
 
   void Write(const std::function<void()>& body) override { WriteTx(body); }
 
-  std::uint32_t ChangeCounter() override {
-    if (db->writing) return db->counterBefore;
-    if (!db->HasTable(kCounterTable)) return 0;
-    const pg::Result r = db->Run("SELECT n FROM " + db->Qualified(kCounterTable));
-    return r.Rows() == 0
-               ? 0
-               : static_cast<std::uint32_t>(std::strtoull(r.At(0, 0)->c_str(), nullptr, 10));
+  std::uint32_t ChangeCounter() override { return db->writing ? db->counterBefore : db->Counter(); }
+
+  // Every row in insertion order, in one query: a copy's read.
+  std::vector<Row> AllRows() const {
+    std::vector<Row> rows;
+    if (!exists) return rows;
+    const pg::Result r = db->Run(SelectSql() + " ORDER BY rowid");
+    rows.reserve(static_cast<std::size_t>(r.Rows()));
+    for (int i = 0; i < r.Rows(); ++i) rows.push_back(std::move(RowAt(r, i).row));
+    return rows;
   }
 
  private:
@@ -781,6 +799,7 @@ class PgTable final : public Table::Impl {
       body();
       return;
     }
+    if (db->reading) Fail("A write cannot be made inside a read of the same connection.");
     struct Saved {
       bool bof, eof;
       std::int64_t rowid;
@@ -797,7 +816,10 @@ class PgTable final : public Table::Impl {
       if (r.Rows() != 1) Fail("The database has no change counter.");
       db->counterBefore =
           static_cast<std::uint32_t>(std::strtoull(r.At(0, 0)->c_str(), nullptr, 10) - 1);
-      body();
+      {
+        const pg::WriteUnderWay joined(db->uri, db->schema, *db->conn);
+        body();
+      }
       inWrite = db->writing = false;
       ++Generation();
       db->Run("COMMIT");
@@ -900,6 +922,116 @@ Place Require(const std::string& path) {
   return *place;
 }
 
+// A server database that local copies are made from: one connection, kept
+// between refreshes. Its version is the change counter, which every committed
+// write raises, this workstation's own included.
+class ServerSource final : public Source::Impl {
+ public:
+  explicit ServerSource(const std::string& path) : db_(Connect(Require(path))) {
+    schemaId_ = SchemaId();
+    if (schemaId_.empty()) db_->Fail("The database does not exist.");
+  }
+
+  static std::unique_ptr<Source> Open(const std::string& path) {
+    return Wrap(std::make_unique<ServerSource>(path));
+  }
+
+  const std::string& Path() const override { return db_->path; }
+
+  Source::Copy CopyTo(const std::string& target,
+                      const std::vector<const TableDef*>& tables) override {
+    Source::Copy copy;
+    std::vector<std::vector<Row>> rows;
+    Read([&] {
+      copy.counter = db_->Counter();
+      for (const TableDef* def : tables)
+        rows.push_back(PgTable(db_, *def, Access::ReadOnly).AllRows());
+    });
+    copy.version = copy.counter;
+    WriteCopy(target, tables, rows);
+    return copy;
+  }
+
+  std::int64_t Version() override { return ChangeCounter(); }
+
+  bool StillAtPath() override {
+    try {
+      return SchemaId() == schemaId_;
+    } catch (const Error&) {
+      return false;  // the connection is lost: a new source connects again
+    }
+  }
+
+  std::uint32_t ChangeCounter() override {
+    return db_->writing ? db_->counterBefore : db_->Counter();
+  }
+
+  // One snapshot: every statement of body sees the state committed when the
+  // first ran.
+  void Read(const std::function<void()>& body) override {
+    if (db_->reading || db_->writing) {
+      body();
+      return;
+    }
+    db_->Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    db_->reading = true;
+    try {
+      body();
+    } catch (...) {
+      db_->reading = false;
+      try {
+        db_->Run("ROLLBACK");
+      } catch (const Error&) {
+        // The connection is lost; the server rolls back on its own.
+      }
+      throw;
+    }
+    db_->reading = false;
+    db_->Run("COMMIT");
+  }
+
+  std::unique_ptr<Table> OpenTable(const TableDef& def) override {
+    return PgTable::On(db_, def, Access::ReadWrite);
+  }
+
+ private:
+  // The schema's identity: another after a drop and a restore.
+  std::string SchemaId() const {
+    const pg::Result r =
+        db_->Run("SELECT oid::text FROM pg_catalog.pg_namespace WHERE nspname = $1", {db_->schema});
+    return r.Rows() == 0 ? "" : r.At(0, 0).value_or("");
+  }
+
+  // The rows read, as a database file at target made anew, in one write.
+  static void WriteCopy(const std::string& target, const std::vector<const TableDef*>& tables,
+                        const std::vector<std::vector<Row>>& rows) {
+    for (const std::string& stale : {target, target + "-journal"}) {
+      if (std::remove(stale.c_str()) != 0 && errno != ENOENT) {
+        throw Error(target, "The old copy cannot be removed: " + std::string(std::strerror(errno)));
+      }
+    }
+    if (tables.empty()) return;
+    try {
+      std::vector<std::unique_ptr<Table>> copies;
+      copies.push_back(Table::Open(target, *tables[0], Access::Scratch));
+      for (std::size_t i = 1; i < tables.size(); ++i) {
+        copies.push_back(Table::OpenBeside(*copies[0], *tables[i]));
+      }
+      copies[0]->Write([&] {
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+          for (const Row& row : rows[i]) copies[i]->Insert(row);
+        }
+      });
+    } catch (...) {
+      std::remove(target.c_str());  // a partial copy is no copy
+      throw;
+    }
+  }
+
+  std::shared_ptr<Database> db_;
+  std::string schemaId_;
+};
+
 }  // namespace
 
 void RegisterServerHome(const std::string& uri) {
@@ -928,6 +1060,10 @@ std::unique_ptr<Table> OpenServerTable(const std::string& path, const TableDef& 
   std::shared_ptr<Database> db = Connect(place);
   if (access == Access::ReadOnly && !db->HasSchema()) db->Fail("The database does not exist.");
   return PgTable::On(std::move(db), def, access);
+}
+
+std::unique_ptr<Source> OpenServerSource(const std::string& path) {
+  return ServerSource::Open(path);
 }
 
 bool IsServerDatabase(const std::string& path, std::string* whyNot) {

@@ -1758,78 +1758,91 @@ void CopyDatabase(const std::string& source, const std::string& target) {
   CopyOpenDatabase(*OpenSource(source), target);
 }
 
-struct Source::Impl {
-  std::shared_ptr<Connection> conn;
-  bool writing = false;  // set up for writes
+namespace {
+
+// The change counter a fresh copy holds in its header: the file is this
+// process's own and nobody has it open yet, so a plain read does.
+std::uint32_t CounterInFile(const std::string& path) {
+  unsigned char bytes[4] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Error(path, SystemFailure("The copy cannot be read", errno));
+  const ssize_t n = ::pread(fd, bytes, sizeof bytes, 24);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(sizeof bytes)) return 0;
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+         std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+class SqliteSource final : public Source::Impl {
+ public:
+  explicit SqliteSource(const std::string& path) : conn_(OpenSource(path)) {}
+
+  static std::unique_ptr<Source> Open(const std::string& path) {
+    return Wrap(std::make_unique<SqliteSource>(path));
+  }
+
+  const std::string& Path() const override { return conn_->path(); }
+
+  // The file is copied whole, whatever tables it holds.
+  Source::Copy CopyTo(const std::string& target, const std::vector<const TableDef*>&) override {
+    Source::Copy copy;
+    copy.version = CopyOpenDatabase(*conn_, target);
+    copy.counter = CounterInFile(target);
+    return copy;
+  }
+
+  std::int64_t Version() override { return DataVersion(*conn_); }
+  bool StillAtPath() override { return conn_->StillAtPath(); }
+  std::uint32_t ChangeCounter() override { return conn_->ChangeCounter(); }
+
+  void Read(const std::function<void()>& body) override {
+    Connection& c = *conn_;
+    if (c.reading || !sqlite3_get_autocommit(c.db())) {
+      body();
+      return;
+    }
+    RequirePlainJournal(c.path());
+    c.reading = true;
+    try {
+      InReadTransaction(c, [&] {
+        // The tables' reads end with the transaction, so the source holds no
+        // lock after it.
+        try {
+          body();
+        } catch (...) {
+          SqliteTable::CloseReadsOn(c);
+          throw;
+        }
+        SqliteTable::CloseReadsOn(c);
+      });
+    } catch (...) {
+      c.reading = false;
+      throw;
+    }
+    c.reading = false;
+  }
+
+  std::unique_ptr<Table> OpenTable(const TableDef& def) override {
+    if (!writing_) {
+      conn_->UseSharedSettings(false);
+      writing_ = true;
+    }
+    return SqliteTable::OnConnection(conn_, def, Access::ReadWrite);
+  }
+
+ private:
+  std::shared_ptr<Connection> conn_;
+  bool writing_ = false;  // set up for writes
 };
 
-std::unique_ptr<Source> Source::Open(const std::string& path) {
-  auto impl = std::make_unique<Impl>();
-  impl->conn = OpenSource(path);
-  return std::unique_ptr<Source>(new Source(std::move(impl)));
+}  // namespace
+
+namespace detail {
+
+std::unique_ptr<Source> OpenSqliteSource(const std::string& path) {
+  return SqliteSource::Open(path);
 }
 
-Source::Source(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Source::~Source() = default;
-
-const std::string& Source::Path() const {
-  return impl_->conn->path();
-}
-
-std::int64_t Source::CopyTo(const std::string& target) {
-  return CopyOpenDatabase(*impl_->conn, target);
-}
-
-std::int64_t Source::Version() {
-  return DataVersion(*impl_->conn);
-}
-
-bool Source::StillAtPath() {
-  return impl_->conn->StillAtPath();
-}
-
-std::uint32_t Source::ChangeCounter() {
-  return impl_->conn->ChangeCounter();
-}
-
-void Source::Read(const std::function<void()>& body) {
-  Connection& c = *impl_->conn;
-  if (c.reading || !sqlite3_get_autocommit(c.db())) {
-    body();
-    return;
-  }
-  RequirePlainJournal(c.path());
-  c.reading = true;
-  try {
-    InReadTransaction(c, [&] {
-      // The tables' reads end with the transaction, so the source holds no
-      // lock after it.
-      try {
-        body();
-      } catch (...) {
-        SqliteTable::CloseReadsOn(c);
-        throw;
-      }
-      SqliteTable::CloseReadsOn(c);
-    });
-  } catch (...) {
-    c.reading = false;
-    throw;
-  }
-  c.reading = false;
-}
-
-std::unique_ptr<Table> Source::OpenTable(const TableDef& def) {
-  try {
-    CheckDef(def);
-  } catch (const Error& e) {
-    throw Error(Path(), e.description);
-  }
-  if (!impl_->writing) {
-    impl_->conn->UseSharedSettings(false);
-    impl_->writing = true;
-  }
-  return SqliteTable::OnConnection(impl_->conn, def, Access::ReadWrite);
-}
+}  // namespace detail
 
 }  // namespace store

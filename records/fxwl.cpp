@@ -46,6 +46,11 @@
 // and the record is completed then or by the next workstation that meets it.
 // Step 3 is this workstation's own business: its failure is told, the save
 // stands, and the next refresh copies.
+// Where the home keeps the texts and the log in its database (a server home),
+// step 2 runs inside step 1's transaction, on its connection: the row, the
+// texts, the line and the change commit together or not at all, the pending
+// record is made and removed within it, and a failure of any part rolls all
+// back and is told as a failed save (Save again repeats the whole).
 #include "records/fxwl.h"
 
 #include <chrono>
@@ -161,7 +166,8 @@ std::unique_ptr<fs::EditLock> TakeNewReportLock(int number, std::string& cause) 
 // lock taken for it. A new report whose save could not be completed keeps
 // its lock as the edit's own until the edit ends, so no other workstation
 // changes it before Save again.
-std::optional<SaveFailure> CompleteSave(ProjectTables& t, int number, bool onlyThisLine) {
+std::optional<SaveFailure> CompleteSave(ProjectTables& t, int number, bool onlyThisLine,
+                                        bool keepNewLock) {
   const std::string path = ReportTextPath(number);
   if (ReportLock && ReportLock->Path() == path) {
     return CompletePending(t, ReportLock, number, onlyThisLine);
@@ -170,9 +176,12 @@ std::optional<SaveFailure> CompleteSave(ProjectTables& t, int number, bool onlyT
   std::unique_ptr<fs::EditLock> lock = TakeNewReportLock(number, cause);
   if (!lock) return SaveFailure{TextsSaveFailure(number), path, cause};
   std::optional<SaveFailure> failure = CompletePending(t, lock, number, onlyThisLine);
-  if (failure && lock) ReportLock = std::move(lock);
+  if (failure && lock && keepNewLock) ReportLock = std::move(lock);
   return failure;
 }
+
+// A completion that failed inside the write, which then rolls back.
+struct CompletionFailed {};
 
 }  // namespace
 
@@ -210,15 +219,28 @@ bool WriteReport() {
   PrRecord record = ProblemRecord;
   if (originate && !insert) record.Number = static_cast<std::int16_t>(Saving.numbered);
   const std::string texts = FormatReportTexts(ReportTexts);
+  // Where the texts and the log are kept in the database, step 2 runs inside
+  // step 1's transaction: the save is one transaction, whole or absent, and
+  // its pending record never outlives it.
+  const bool oneTransaction = fs::WrittenWithTableWrites(TransactionLogPath());
   std::optional<ProjectTables> shared;
   bool onlyThisLine = false;
+  std::optional<SaveFailure> failure;
+  const std::string which =
+      insert ? "The new problem report" : "Problem report " + NumberText(record.Number);
   try {
     shared = OpenSharedProjectTables();
     shared->reports->SetIndex("IdxNumber");
-    shared->reports->Write([&] { onlyThisLine = WriteRow(*shared, record, insert, texts); });
+    shared->reports->Write([&] {
+      onlyThisLine = WriteRow(*shared, record, insert, texts);
+      if (!oneTransaction) return;
+      failure = CompleteSave(*shared, record.Number, onlyThisLine, false);
+      if (failure) throw CompletionFailed{};
+    });
+  } catch (const CompletionFailed&) {
+    ShowFileError(which + " could not be saved to file ", failure->path, failure->cause);
+    return false;
   } catch (const store::Error& e) {
-    const std::string which =
-        insert ? "The new problem report" : "Problem report " + NumberText(record.Number);
     ShowFileError(which + " could not be saved to file ", e.path.empty() ? ProjectDbPath : e.path,
                   e.description);
     return false;
@@ -226,7 +248,7 @@ bool WriteReport() {
   if (insert) Saving.numbered = record.Number;
   Saving.lineRecorded = true;
   ProblemRecord.Number = record.Number;
-  const std::optional<SaveFailure> failure = CompleteSave(*shared, record.Number, onlyThisLine);
+  if (!oneTransaction) failure = CompleteSave(*shared, record.Number, onlyThisLine, true);
   shared.reset();
   BringLocalCopyUpToDate();
   if (failure) {

@@ -179,13 +179,13 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
   const std::string fresh = FreshCopyPath();
   CopiedFrom.clear();
   RefreshTables.reset();
-  std::int64_t version = 0;
+  store::Source::Copy copied;
   try {
     if (!Shared || Shared->Path() != source || !Shared->StillAtPath()) {
       Shared = store::Source::Open(source);
     }
     EnsureSharedTables();
-    version = Shared->CopyTo(fresh);
+    copied = Shared->CopyTo(fresh, {&PrDataTable(), &PendingTable(), &ChangesTable()});
   } catch (const store::Error& e) {
     Shared.reset();
     fs::DeleteFile(fresh);
@@ -206,14 +206,11 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
   LocalCopyMark = std::move(mark);
   try {
     ReportTable = store::Table::Open(LocalCopyPath, PrDataTable(), store::Access::Scratch);
-    // Read before the copy's other tables are opened (which may add them): a
-    // copy holds the shared database's change counter as it was copied.
-    const std::uint32_t counter = ReportTable->ChangeCounter();
     ReportTable->SetIndex(ReportOrder);
     PendingCopy = store::Table::OpenBeside(*ReportTable, PendingTable());
     ChangesCopy = store::Table::OpenBeside(*ReportTable, ChangesTable());
     CopiedSeq = LastChange(*ChangesCopy);
-    CopiedCounter = counter;
+    CopiedCounter = copied.counter;
   } catch (const store::Error& e) {
     ReportTable.reset();
     PendingCopy.reset();
@@ -223,7 +220,7 @@ bool TryRemakeLocalCopy(const std::string& source, std::string& failedPath, std:
     return false;
   }
   CopiedFrom = source;
-  CopiedVersion = version;
+  CopiedVersion = copied.version;
   return true;
 }
 

@@ -96,10 +96,18 @@ std::int32_t LastChange(store::Table& changes) {
 }
 
 void RecordChange(ProjectTables& t, int number) {
+  ChangeRow last;
+  t.changes->SetIndex("IdxChangeSeq");
+  t.changes->MoveLast();
+  if (!t.changes->AtEOF()) store::ReadRow(kChangeColumns, t.changes->Read(), last);
+  const double counter = t.changes->ChangeCounter();
+  // A write names each report once: a save whose record is completed inside
+  // its own transaction has told its change already.
+  if (last.Seq != 0 && last.Counter == counter && last.Number == number) return;
   ChangeRow change;
-  change.Seq = LastChange(*t.changes) + 1;
+  change.Seq = last.Seq + 1;
   change.Number = static_cast<std::int16_t>(number);
-  change.Counter = t.changes->ChangeCounter();
+  change.Counter = counter;
   t.changes->Insert(store::RowOf(kChangeColumns, change));
   t.changes->SetFilter(store::AtMost("Seq", std::int64_t{change.Seq - kKeptChanges}));
   for (t.changes->MoveFirst(); !t.changes->AtEOF();) t.changes->Delete();
