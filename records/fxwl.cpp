@@ -218,6 +218,7 @@ bool WriteReport() {
   const bool insert = originate && Saving.numbered == 0;
   PrRecord record = ProblemRecord;
   if (originate && !insert) record.Number = static_cast<std::int16_t>(Saving.numbered);
+  if (!originate && !KeepReportLock()) return false;
   const std::string texts = FormatReportTexts(ReportTexts);
   // Where the texts and the log are kept in the database, step 2 runs inside
   // step 1's transaction: the save is one transaction, whole or absent, and

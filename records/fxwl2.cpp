@@ -514,12 +514,25 @@ SharedReport CompareWithShared(const PrRecord& seen) {
   }
 }
 
+namespace {
+
+// The report as it was when its lock was taken, and whether the edit's lock
+// was lost and could not be kept since.
+PrRecord LockedAsRead;
+bool LockLost = false;
+
+}  // namespace
+
 bool LockReport() {
   const std::string path = ReportTextPath(ProblemRecord.Number);
   std::string cause;
   bool elsewhere = false;
   ReportLock = fs::EditLock::Take(path, &cause, &elsewhere);
-  if (ReportLock) return true;
+  if (ReportLock) {
+    LockedAsRead = ProblemRecord;
+    LockLost = false;
+    return true;
+  }
   if (elsewhere) {
     ui::MsgBox("Problem report " + NumberText(ProblemRecord.Number) +
                " is being modified by another user.");
@@ -561,6 +574,33 @@ std::string ReadTemplate(const std::string& name) {
 
 bool ReportLocked() {
   return ReportLock != nullptr;
+}
+
+bool KeepReportLock() {
+  if (ReportLock ? ReportLock->Valid() : !LockLost) return true;
+  const PrRecord edited = ProblemRecord;
+  const PrRecord asRead = LockedAsRead;
+  ProblemRecord.Number = asRead.Number;
+  const bool locked = LockReport();
+  ProblemRecord = edited;
+  LockedAsRead = asRead;
+  LockLost = !locked;
+  if (!locked) return false;
+  // Whoever held it meanwhile may have saved the report.
+  switch (CompareWithShared(asRead)) {
+    case SharedReport::Unchanged:
+      return true;
+    case SharedReport::StatusChanged:
+    case SharedReport::Changed:
+      ui::MsgBox("Problem report " + NumberText(asRead.Number) +
+                 " has been changed by another user.");
+      break;
+    case SharedReport::Unreadable:
+      break;
+  }
+  ReleaseReportLock();
+  LockLost = true;
+  return false;
 }
 
 void ReleaseReportLock() {

@@ -88,6 +88,12 @@ extern std::unique_ptr<fs::EditLock> ReportLock;
 bool LockReport();
 // A lock is held for the current report.
 bool ReportLocked();
+// Before the save of a report's edit: a lock whose hold was lost meanwhile (a
+// server home's session cut, the server restarted) is taken again, and the
+// report must still be as it was when the lock was first taken; otherwise
+// false, told, and the edit stays as it is (Save again asks anew). true at
+// once while the lock holds.
+bool KeepReportLock();
 // Releases the edit lock by closing its file.
 void ReleaseReportLock();
 
