@@ -10,12 +10,16 @@
 // directory, not a password built into the program, and says what it will do
 // before it asks for the password.
 //
+// --copy copies a whole home into a place that holds none (tools/home_copy.h).
+//
 //   fixwell-setup --home DIR --user NAME [--password-stdin] [--project NAME]
 //   fixwell-setup --home DIR --project NAME
+//   fixwell-setup --copy FROM TO
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -27,6 +31,7 @@
 #include "records/global.h"
 #include "setup/addproj.h"
 #include "setup/config.h"
+#include "tools/home_copy.h"
 #include "tools/tool_common.h"
 
 namespace {
@@ -35,6 +40,7 @@ constexpr const char* kUsage =
     "Usage: fixwell-setup --home DIR --user NAME [--password-stdin] [--project NAME]\n"
     "                     [--group GROUP]\n"
     "       fixwell-setup --home DIR --project NAME\n"
+    "       fixwell-setup --copy FROM TO\n"
     "\n"
     "Creates the setup database DIR/FXWL.MDB with a first user holding every\n"
     "privilege, and adds a project with its directory, database and default setup.\n"
@@ -45,7 +51,11 @@ constexpr const char* kUsage =
     "the user's name.\n"
     "--group GROUP makes a new home for a Unix group on one machine: the folder\n"
     "gets that group, set-group-id and group-writable, nothing for others, and\n"
-    "everything made in it later takes its group and group permissions.\n";
+    "everything made in it later takes its group and group permissions.\n"
+    "--copy FROM TO copies the home FROM, a folder or a postgresql:// URI, to TO,\n"
+    "which must not exist or be empty: the setup, and every project's tables,\n"
+    "report texts, log and templates. It then reads the copy back and compares it\n"
+    "with FROM. One of the two must be a folder.\n";
 
 struct Options {
   std::string home;
@@ -53,6 +63,7 @@ struct Options {
   std::optional<std::string> project;
   std::optional<std::string> group;
   bool passwordStdin = false;
+  std::optional<std::pair<std::string, std::string>> copy;  // FROM and TO
 };
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -78,6 +89,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (arg == "--group") {
       if (!value(v)) return false;
       options.group = v;
+    } else if (arg == "--copy") {
+      if (i + 2 >= args.size()) {
+        error = "--copy needs FROM and TO";
+        return false;
+      }
+      options.copy = {args[i + 1], args[i + 2]};
+      i += 2;
     } else if (arg == "--password-stdin") {
       options.passwordStdin = true;
     } else {
@@ -85,7 +103,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       return false;
     }
   }
-  if (options.home.empty())
+  const bool other = !options.home.empty() || options.user || options.project || options.group ||
+                     options.passwordStdin;
+  if (options.copy && other)
+    error = "--copy FROM TO takes no other option";
+  else if (options.copy && (options.copy->first.empty() || options.copy->second.empty()))
+    error = "--copy needs a FROM and a TO that are not empty";
+  else if (options.copy)
+    return true;
+  else if (options.home.empty())
     error = "--home DIR is required";
   else if (!options.user && !options.project)
     error = "give --user NAME, --project NAME or both";
@@ -225,6 +251,10 @@ void AddProject(const std::string& project) {
 }
 
 int Run(const Options& options) {
+  if (options.copy) {
+    return RunTool("fixwell-setup",
+                   [&] { CopyHome(options.copy->first, options.copy->second, std::cout); });
+  }
   return RunTool("fixwell-setup", [&] {
     const Plan plan = CheckedPlan(options);
     if (plan.user && plan.setupExists) SetPassword(*plan.user, plan.hash);
