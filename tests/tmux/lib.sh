@@ -177,3 +177,44 @@ sign_on_demo() {
   send_keys Enter
   wait_for_re "^│0001 "
 }
+
+# start_server_home: a PostgreSQL server of the test's own (initdb in a
+# temporary folder, run as the postgres user when the test runs as root,
+# listening only on a Unix socket in that folder), stopped and removed when
+# the script exits; SERVER_URI is the home on its database, SERVER_DIR the
+# folder. Skips the test (77) where no server can be made.
+start_server_home() {
+  local bin
+  bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+  [ -x "$bin/initdb" ] || { echo "SKIP: no PostgreSQL server is installed"; exit 77; }
+  SERVER_DIR="$(mktemp -d /tmp/fixwell-pg.XXXXXX)"
+  local as=()
+  if [ "$(id -u)" = 0 ]; then
+    local user=postgres
+    id "$user" >/dev/null 2>&1 || user=nobody
+    chown "$user" "$SERVER_DIR"
+    as=(runuser -u "$user" --)
+  fi
+  SERVER_STOP=("${as[@]}" "$bin/pg_ctl" -D "$SERVER_DIR/data" -m immediate -w stop)
+  trap 'server_stop; tmux_cleanup' EXIT
+  "${as[@]}" "$bin/initdb" -D "$SERVER_DIR/data" -A trust -U fixwell -E UTF8 --no-sync \
+    --locale=C.UTF-8 >"$SERVER_DIR/initdb.log" 2>&1 || { echo "SKIP: initdb failed"; exit 77; }
+  "${as[@]}" "$bin/pg_ctl" -D "$SERVER_DIR/data" -l "$SERVER_DIR/server.log" -w \
+    -o "-k $SERVER_DIR -c listen_addresses=''" start >/dev/null ||
+    fail "the server did not start: $(tail -n 5 "$SERVER_DIR/server.log")"
+  "${as[@]}" "$bin/createdb" -h "$SERVER_DIR" -U fixwell fixwell_walk || fail "createdb"
+  SERVER_URI="postgresql:///fixwell_walk?host=$SERVER_DIR&user=fixwell"
+}
+
+server_stop() {
+  [ -n "${SERVER_DIR:-}" ] || return 0
+  "${SERVER_STOP[@]}" >/dev/null 2>&1
+  rm -rf "$SERVER_DIR"
+  SERVER_DIR=""
+}
+
+# server_query SQL: the rows of one query on the test's server, fields
+# separated by "|".
+server_query() {
+  psql -X -A -t -q -h "$SERVER_DIR" -U fixwell -d fixwell_walk -c "$1"
+}

@@ -7,10 +7,19 @@
 # by the user, for report 0001, and the row and texts hold what was typed.
 # Set FIXWELL_CAPTURES to keep the edit screens of New, Assign, Resolve and
 # Close.
+# With WALK_ON_SERVER=1 the home is a database of a server of the test's own
+# (server_walk_test.sh), and the row, texts and log are read from its tables.
 . "$(dirname "$0")/lib.sh"
 
-home="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-walk.XXXXXX")"
-trap 'tmux_cleanup; rm -rf "$home"' EXIT
+station="$(mktemp -d "${TMPDIR:-/tmp}/fixwell-walk.XXXXXX")"  # the workstation's folder
+if [ "${WALK_ON_SERVER:-0}" = 1 ]; then
+  start_server_home
+  home="$SERVER_URI"
+  trap 'server_stop; tmux_cleanup; rm -rf "$station"' EXIT
+else
+  home="$station"
+  trap 'tmux_cleanup; rm -rf "$station"' EXIT
+fi
 fixwell="$FIXWELL_BIN/fixwell"
 printf 'demo-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$home" --user demo --password-stdin \
   --project DEMO >/dev/null || fail "fixwell-setup"
@@ -52,7 +61,9 @@ save() {
   wait_for_re "^│0001 $1 3 Printer hangs on page two"
 }
 
-tmux_start "bash -c 'cd $home && FXWL_HOME=$home FXWL_USER=demo $fixwell; echo RESTORED status=\$?; sleep 60'"
+printf 'cd %q && FXWL_HOME=%q FXWL_USER=demo %q; echo RESTORED status=$?; sleep 60\n' \
+  "$station" "$home" "$fixwell" >"$station/run.sh"
+tmux_start "bash $station/run.sh"
 wait_for "Password of demo:"
 send_text "demo-pass"
 send_keys Enter
@@ -141,41 +152,78 @@ send_text "A"
 wait_for "Status Assigned"
 save A
 
+# The transaction log report of today, printed to a file: a line per save.
+send_keys M-r
+wait_for "Transaction log from"
+send_keys M-t
+wait_for "[X] Transaction log"
+send_keys M-p
+wait_for "Print Reports"
+send_keys M-f
+wait_for "File Name"
+send_text "$station/log-report.txt"
+send_keys M-o
+wait_gone "Print Reports"
+poll '[ "$(tail -n 1 "$station/log-report.txt" 2>/dev/null)" = $'"'"'\f\r'"'"' ]' "the log report"
+send_keys M-c
+wait_gone "Transaction log from"
+
 send_keys M-x
 wait_for "RESTORED status=0"
 
 # The log: one line per save, in order, for 0001 by demo. A sole user keeps
 # the stored name's blanks, which stand before the full stop.
-log="$home/DEMO/transact.log"
 verbs=(originated assigned investigated resolved failed resolved verified closed modified)
-mapfile -t lines <"$log"
-[ "${#lines[@]}" -eq "${#verbs[@]}" ] ||
-  fail "the log has ${#lines[@]} lines, not ${#verbs[@]}: $(cat -A "$log")"
-previous=""
-for i in "${!verbs[@]}"; do
-  line="${lines[$i]}"
-  [[ "$line" == *$'\r' ]] || fail "log line $((i + 1)) does not end in CR LF"
-  line="${line%$'\r'}"
-  [[ "$line" =~ ^([0-9]{2}-[0-9]{2}-[0-9]{4}\ [0-9]{2}:[0-9]{2}:[0-9]{2})\ \ PR\ 0001\ was\ ${verbs[$i]}\ by\ demo\ *\.$ ]] ||
-    fail "log line $((i + 1)) is not the ${verbs[$i]} line: $line"
-  stamp="${BASH_REMATCH[1]}"
-  stamp="${stamp:6:4}${stamp:0:2}${stamp:3:2}${stamp:10}"  # yyyymmdd hh:mm:ss sorts
-  [[ "$stamp" < "$previous" ]] && fail "log line $((i + 1)) is older than the one before"
-  previous="$stamp"
-done
-
+# check_log_lines DATE-PATTERN FILE: the file's lines, each ending in CR LF.
+check_log_lines() {
+  local lines line previous="" stamp i
+  mapfile -t lines <"$2"
+  [ "${#lines[@]}" -eq "${#verbs[@]}" ] ||
+    fail "$2 has ${#lines[@]} lines, not ${#verbs[@]}: $(cat -A "$2")"
+  for i in "${!verbs[@]}"; do
+    line="${lines[$i]}"
+    [[ "$line" == *$'\r' ]] || fail "line $((i + 1)) of $2 does not end in CR LF"
+    line="${line%$'\r'}"
+    [[ "$line" =~ ^($1\ [0-9]{2}:[0-9]{2}:[0-9]{2})\ \ PR\ 0001\ was\ ${verbs[$i]}\ by\ demo\ *\.$ ]] ||
+      fail "line $((i + 1)) of $2 is not the ${verbs[$i]} line: $line"
+    stamp="${BASH_REMATCH[1]}"
+    [[ "$stamp" < "$previous" ]] && fail "line $((i + 1)) of $2 is older than the one before"
+    previous="$stamp"
+  done
+}
+if [ "${WALK_ON_SERVER:-0}" = 1 ]; then
+  log="$station/transact.log"
+  server_query 'SELECT Line || chr(13) FROM "DEMO".TransLog ORDER BY Seq' >"$log"
+else
+  log="$home/DEMO/transact.log"
+fi
+check_log_lines '[0-9]{2}-[0-9]{2}-[0-9]{4}' "$log"
 [ -n "${FIXWELL_CAPTURES:-}" ] && cp "$log" "$FIXWELL_CAPTURES/walk_log.txt"
+# The report: its heading, then the same lines with the dates as the screens show them.
+report="$station/log-report.txt"
+[ "$(head -n 1 "$report")" = "TRANSACTION LOG from $(date +%d-%b-%y) until $(date +%d-%b-%y)"$'\r' ] ||
+  fail "the log report starts: $(head -n 1 "$report" | cat -A)"
+sed -n "2,$(( ${#verbs[@]} + 1 ))p" "$report" >"$station/report-lines.txt"
+check_log_lines '[0-9]{2}-[A-Z][a-z]{2}-[0-9]{2}' "$station/report-lines.txt"
+[ "$(wc -l <"$report")" -eq $(( ${#verbs[@]} + 2 )) ] || fail "the log report: $(cat -A "$report")"
 
 # The row and the texts hold what was typed.
-row="$(sqlite3 -separator '|' "$home/DEMO/DEMO.MDB" \
-  "SELECT Status, Priority, rtrim(PType), rtrim(Detect), rtrim(Investigator), rtrim(Resolver),
-          rtrim(Verifier), rtrim(Closer), Est_IHours, Est_RHours, Est_VHours,
-          Act_IHours, Act_RHours, Act_VHours FROM PR_Data")"
+columns='"Status", "Priority", rtrim("PType"), rtrim("Detect"), rtrim("Investigator"),
+  rtrim("Resolver"), rtrim("Verifier"), rtrim("Closer"), "Est_IHours", "Est_RHours",
+  "Est_VHours", "Act_IHours", "Act_RHours", "Act_VHours"'
+if [ "${WALK_ON_SERVER:-0}" = 1 ]; then
+  row="$(server_query "SELECT $columns FROM \"DEMO\".\"PR_Data\"")"
+  server_query 'SELECT Content FROM "DEMO".PR_Texts WHERE Number = 1' >"$station/0001.PR"
+  texts_file="$station/0001.PR"
+else
+  row="$(sqlite3 -separator '|' "$home/DEMO/DEMO.MDB" "SELECT $columns FROM PR_Data")"
+  texts_file="$home/DEMO/0001.PR"
+fi
 [ "$row" = "2|3|Hardware|Beta Test|demo|demo|demo|demo|4|3|2|5|6|2" ] || fail "the row is $row"
 expected=$'$DESCRIPTION:\nThe printer stops after the first page.\nSeen on two machines.\n'
 expected+=$'$INVESTIGATION:\nThe paper sensor reads wrong.\n'
 expected+=$'$RESOLUTION:\nSensor threshold raised.\nSensor cable replaced too.\n'
 expected+=$'$VERIFICATION:\nStill hangs on page two.\nWorks now.'
-texts="$(tr -d '\r' <"$home/DEMO/0001.PR")"
+texts="$(tr -d '\r' <"$texts_file")"
 [ "$texts" = "$expected" ] || fail "the texts are: $texts"
 echo "PASS"
