@@ -14,6 +14,7 @@
 #include "records/constant.h"
 #include "records/fxwl.h"
 #include "records/global.h"
+#include "records/pending.h"
 #include "records/util.h"
 #include "setup/config.h"
 
@@ -213,7 +214,12 @@ bool CreateProject() {
   }
   bool made = false;
   try {
-    store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
+    // Every table a save writes is made here, by whoever adds the project, so
+    // the workstations need no right to make tables (on a server home).
+    const auto reports =
+        store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
+    store::Table::OpenBeside(*reports, PendingTable());
+    store::Table::OpenBeside(*reports, ChangesTable());
     made = true;
   } catch (const store::Error& e) {
     ShowFileError("Cannot create project database ", ProjectDbPath, e.description);
