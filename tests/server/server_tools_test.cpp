@@ -85,10 +85,10 @@ TEST(ServerTools, AWorkstationRoleWithOnlyTableRightsSavesAndCreatesNothing) {
   ASSERT_EQ(Shell("mkdir -p " + folder), 0);
   // A changed report and a new one, each through the program's own save.
   for (const char* number : {"2", "0"}) {
-    EXPECT_EQ(Shell("cd " + folder + " && echo | " + bin + "/save_worker " + Quoted(station) +
-                    " save " + number + " >" + folder + "/out 2>&1 && grep -q 'first=ok' " +
-                    folder + "/out"),
-              0)
+    EXPECT_EQ(
+        Shell("cd " + folder + " && echo | " + bin + "/save_worker " + Quoted(station) + " save " +
+              number + " >" + folder + "/out 2>&1 && grep -q 'first=ok' " + folder + "/out"),
+        0)
         << number << ": " << [&] {
              std::ifstream in(folder + "/out");
              return std::string(std::istreambuf_iterator<char>(in), {});

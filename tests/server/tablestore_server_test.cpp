@@ -1,6 +1,7 @@
 // Tables of a server home where the server differs from a database file: two
 // workstations numbering at once, a password in the home's URI, one project's
-// tables apart from another's, and the change counter of a database.
+// tables apart from another's, the change counter of a database, and the
+// source that local copies are made from.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,83 @@ TEST_F(ServerTables, ANullReadsAsTheColumnsEmptyValue) {
   t->MoveNext();
   EXPECT_EQ(t->Read().Text(2), "b   ");
   EXPECT_EQ(t->Read().Real(1), 2.5);
+}
+
+}  // namespace
+
+namespace {
+
+// What a server source gives the refresh: a copy into a database file of the
+// tables asked for, from one committed state, with that state's counter; a
+// read that sees one state while others commit, refusing a write on its own
+// connection; and the database it holds told apart from one made anew.
+class ServerSources : public ServerTables {};
+
+std::vector<std::int64_t> Ids(Table& t) {
+  std::vector<std::int64_t> ids;
+  for (t.MoveFirst(); !t.AtEOF(); t.MoveNext()) ids.push_back(t.Read().Int(0));
+  return ids;
+}
+
+TEST_F(ServerSources, ACopyHoldsTheTablesAskedForAndTheCounterOfItsState) {
+  const store::TableDef other{"Other", {{"X", Type::Int16}}, {}};
+  const store::TableDef absent{"Absent", {{"Y", Type::Int16}}, {}};
+  auto a = Table::Open(Project("Copied"), kNumbered);
+  auto b = Table::OpenBeside(*a, other);
+  a->Write([&] {
+    for (std::int64_t id : {3, 1, 2}) a->Insert(Row{{id, std::int64_t{1}}});
+    b->Insert(Row{{std::int64_t{9}}});
+  });
+  auto source = store::Source::Open(Project("Copied"));
+  const std::string target = cluster_->SocketDir() + "/copy.db";
+  const store::Source::Copy copy = source->CopyTo(target, {&kNumbered, &other, &absent});
+  EXPECT_EQ(copy.counter, source->ChangeCounter());
+  EXPECT_EQ(copy.version, source->Version());
+  auto copied = Table::Open(target, kNumbered, Access::ReadOnly);
+  EXPECT_EQ(Ids(*copied), (std::vector<std::int64_t>{3, 1, 2})) << "in insertion order";
+  copied->SetIndex("IdxId");
+  EXPECT_EQ(Ids(*copied), (std::vector<std::int64_t>{1, 2, 3})) << "with its indexes";
+  EXPECT_EQ(Table::OpenBeside(*copied, other)->RecordCount(), 1);
+  EXPECT_EQ(Table::OpenBeside(*copied, absent)->RecordCount(), 0);
+  a->Insert(Row{{std::int64_t{4}, std::int64_t{1}}});
+  EXPECT_NE(source->Version(), copy.version) << "a commit since the copy shows";
+}
+
+TEST_F(ServerSources, AReadSeesOneStateAndRefusesAWriteOnItsConnection) {
+  auto writer = Table::Open(Project("Snapshot"), kNumbered);
+  writer->Insert(Row{{std::int64_t{1}, std::int64_t{1}}});
+  auto source = store::Source::Open(Project("Snapshot"));
+  auto seen = source->OpenTable(kNumbered);
+  source->Read([&] {
+    const std::uint32_t counter = source->ChangeCounter();
+    EXPECT_EQ(seen->RecordCount(), 1);
+    writer->Insert(Row{{std::int64_t{2}, std::int64_t{1}}});  // another connection commits
+    EXPECT_EQ(seen->RecordCount(), 1) << "the read's state, not the latest";
+    EXPECT_EQ(source->ChangeCounter(), counter);
+    EXPECT_THROW(seen->Insert(Row{{std::int64_t{3}, std::int64_t{1}}}), store::Error);
+  });
+  EXPECT_EQ(seen->RecordCount(), 2);
+  EXPECT_THROW(source->Read([] { throw store::Error("", "given up"); }), store::Error);
+  EXPECT_EQ(seen->RecordCount(), 2) << "a read that threw has ended";
+}
+
+TEST_F(ServerSources, ASourceTellsADatabaseMadeAnewOrACutConnection) {
+  Table::Open(Project("Remade"), kNumbered)->Insert(Row{{std::int64_t{1}, std::int64_t{1}}});
+  auto source = store::Source::Open(Project("Remade"));
+  EXPECT_TRUE(source->StillAtPath());
+  auto admin = pg::Connection::Open(home_);
+  admin->Exec("DROP SCHEMA \"Remade\" CASCADE");
+  Table::Open(Project("Remade"), kNumbered);  // a restore makes it again
+  EXPECT_FALSE(source->StillAtPath());
+
+  auto held = store::Source::Open(Project("Remade"));
+  EXPECT_TRUE(held->StillAtPath());
+  admin->Exec(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+      "AND pid <> pg_backend_pid()");
+  EXPECT_FALSE(held->StillAtPath());
+  EXPECT_TRUE(store::Source::Open(Project("Remade"))->StillAtPath()) << "a new one connects";
+  EXPECT_THROW(store::Source::Open(Project("NeverMade")), store::Error);
 }
 
 }  // namespace
