@@ -617,6 +617,16 @@ std::string LastErrorText() {
   return ErrorText(errno);
 }
 
+bool ReadWholeFile(const std::string& path, std::string& content, std::string* error) {
+  if (!server::Owns(path)) return ReadAll(path, content, error);
+  if (!server::IsLog(path)) return server::ReadContent(path, content, error);
+  std::vector<std::string> lines;
+  if (!server::ReadLogLines(path, lines, error)) return false;
+  content.clear();
+  for (const std::string& line : lines) content += line + "\r\n";
+  return true;
+}
+
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string* error,
                Links links) {
   if (server::Owns(path) && server::IsLog(path)) return server::ReadLogLines(path, lines, error);

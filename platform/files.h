@@ -156,6 +156,12 @@ bool ReadEndedLines(const std::string& path, std::vector<std::string>& lines,
 bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
                         std::vector<std::string>& lines, std::string* error = nullptr);
 
+// Reads a whole file's bytes as they are (a text or template of a server home
+// as stored; its log as the file would hold it, each line ending in CR LF).
+// false when it cannot be opened or read, or is no regular file, with the
+// cause in error.
+bool ReadWholeFile(const std::string& path, std::string& content, std::string* error = nullptr);
+
 // Writes a whole text file so that a crash at any moment leaves either the old
 // or the new content: a temporary file beside it (path + ".tmp"), made new,
 // synced, renamed over the old one, the directory synced. Writers of one file

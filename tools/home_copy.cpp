@@ -11,18 +11,12 @@
 // database since their local copy was made from it, and the program starts
 // it afresh in another. Rows are inserted in the order they were inserted in,
 // so equal keys keep their order.
-//
-// Texts and templates are files of lines that the program always ends with
-// CR LF; such a file is rebuilt exactly from its lines, which its size proves
-// (any other line end makes the file shorter than the rebuilt one). A file
-// whose lines end otherwise is copied byte for byte from a folder; from a
-// server it cannot be read exactly and is refused.
+// Texts and templates are copied byte for byte; the log line by line.
 #include "tools/home_copy.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
-#include <optional>
 #include <vector>
 
 #include "platform/files.h"
@@ -121,40 +115,14 @@ std::string RowsDiffer(const store::TableDef& def, const std::vector<store::Row>
 
 // --- Texts, templates and the log ----------------------------------------
 
-// A text file or template as its lines give it back: the lines and the size
-// of the file, which together tell its bytes when every line ends in CR LF.
-struct Content {
-  std::vector<std::string> lines;
-  std::int64_t size = 0;
-
-  std::string Rebuilt() const {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes;
-  }
-  bool RebuiltExactly() const { return static_cast<std::int64_t>(Rebuilt().size()) == size; }
-  bool operator==(const Content&) const = default;
-};
-
-std::optional<Content> ReadContent(const std::string& path, std::string& error) {
-  Content content;
-  if (!fs::ReadLines(path, content.lines, &error)) return std::nullopt;
-  content.size = fs::SizeOf(path);
-  return content;
-}
-
+// A text or template copied byte for byte, whichever the kinds of the homes.
 void CopyContent(const std::string& from, const std::string& to, const std::string& toHome) {
-  std::string error;
-  const std::optional<Content> content = ReadContent(from, error);
-  if (!content) FailInCopy(toHome, "cannot read " + from + ": " + error);
-  if (content->RebuiltExactly()) {
-    if (!fs::WriteWholeFile(to, content->Rebuilt(), &error))
-      FailInCopy(toHome, "cannot write " + to + ": " + error);
-  } else if (!fs::CopyBytes(from, to, &error)) {
-    FailInCopy(toHome, "cannot copy " + from + " to " + to +
-                           ": its lines do not all end in CR LF, so it is copied byte for byte,"
-                           " which only a file in a folder can be (" +
-                           error + ")");
+  std::string content, error;
+  if (!fs::ReadWholeFile(from, content, &error)) {
+    FailInCopy(toHome, "cannot read " + from + ": " + error);
+  }
+  if (!fs::WriteWholeFile(to, content, &error)) {
+    FailInCopy(toHome, "cannot write " + to + ": " + error);
   }
 }
 
@@ -318,17 +286,14 @@ void CompareTables(const std::string& fromDb, const std::string& toDb,
 }
 
 std::string ContentDiffers(const std::string& from, const std::string& to) {
-  std::string error;
-  const std::optional<Content> original = ReadContent(from, error);
-  if (!original) return "cannot read " + from + ": " + error;
-  const std::optional<Content> copy = ReadContent(to, error);
-  if (!copy) return "cannot read it: " + error;
-  if (copy->lines != original->lines) return "its lines differ from those of " + from;
-  if (copy->size != original->size) {
-    return "it holds " + Counted(static_cast<long>(copy->size), "byte") + " instead of " +
-           Grouped(static_cast<long>(original->size));
+  std::string original, copy, error;
+  if (!fs::ReadWholeFile(from, original, &error)) return "cannot read " + from + ": " + error;
+  if (!fs::ReadWholeFile(to, copy, &error)) return "cannot read it: " + error;
+  if (copy.size() != original.size()) {
+    return "it holds " + Counted(static_cast<long>(copy.size()), "byte") + " instead of " +
+           Grouped(static_cast<long>(original.size()));
   }
-  return "";
+  return copy == original ? "" : "its bytes differ from those of " + from;
 }
 
 std::string LogDiffers(const std::string& from, const std::string& to) {

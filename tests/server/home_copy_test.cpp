@@ -94,6 +94,10 @@ class HomeCopyTest : public ProgramTest {
       std::ofstream(home + "/DEMO/0002.PR", std::ios::binary) << FormatReportTexts(texts);
       std::ofstream(home + "/DEMO/DES.TEM", std::ios::binary) << "Schritte: ü\r\n";
       std::ofstream(home + "/DEMO/VER.TEM", std::ios::binary) << "Checked by:\r\n\r\n";
+      // Written by another tool: LF line ends and no last one, kept as they are.
+      std::ofstream(home + "/DEMO/0003.PR", std::ios::binary)
+          << "$DESCRIPTION:\nlf only\r\nmixed\nno end";
+      std::ofstream(home + "/DEMO/INV.TEM", std::ios::binary) << "Cause:\nunix line ends\n";
     }
     return home;
   }
@@ -159,7 +163,7 @@ TEST_F(HomeCopyTest, AHomeCopiedToTheServerAndBackPrintsAndHoldsTheSame) {
   ASSERT_GT(logLines, 300);
   std::string grouped = std::to_string(logLines);
   grouped.insert(grouped.size() - 3, ",");
-  const std::string tally = "300 reports, 300 texts, " + grouped + " log lines, 2 templates";
+  const std::string tally = "300 reports, 300 texts, " + grouped + " log lines, 3 templates";
 
   const ToolRun there = Copy(original, server);
   ASSERT_EQ(there.status, 0) << there.output;
