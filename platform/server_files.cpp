@@ -150,6 +150,30 @@ std::string Schema(const std::string& project) {
   return "\"" + project + "\".";
 }
 
+// An idle connection of the home's pool, or a new one.
+std::unique_ptr<pg::Connection> Borrow(Home& home) {
+  {
+    std::lock_guard<std::mutex> hold(home.mutex);
+    if (home.pid != getpid()) {
+      // The parent's sessions: closing them here would end them for it.
+      for (auto& c : home.idle) Abandon(std::move(c));
+      home.idle.clear();
+      home.pid = getpid();
+    }
+    if (!home.idle.empty()) {
+      std::unique_ptr<pg::Connection> c = std::move(home.idle.back());
+      home.idle.pop_back();
+      return c;
+    }
+  }
+  return pg::Connection::Open(home.uri);
+}
+
+void GiveBack(Home& home, std::unique_ptr<pg::Connection> c) {
+  std::lock_guard<std::mutex> hold(home.mutex);
+  if (home.pid == getpid()) home.idle.push_back(std::move(c));
+}
+
 // A connection for one call: on the writing thread, the connection of a
 // write under way on the call's project, so the call joins its transaction;
 // otherwise one of the pool, given back when the call is done unless it broke.
@@ -157,26 +181,10 @@ class Lease {
  public:
   Lease(std::shared_ptr<Home> home, const std::string& project) : home_(std::move(home)) {
     if (!project.empty()) joined_ = pg::WriteUnderWay::Of(home_->uri, project);
-    if (joined_) return;
-    {
-      std::lock_guard<std::mutex> hold(home_->mutex);
-      if (home_->pid != getpid()) {
-        // The parent's sessions: closing them here would end them for it.
-        for (auto& c : home_->idle) Abandon(std::move(c));
-        home_->idle.clear();
-        home_->pid = getpid();
-      }
-      if (!home_->idle.empty()) {
-        connection_ = std::move(home_->idle.back());
-        home_->idle.pop_back();
-      }
-    }
-    if (!connection_) connection_ = pg::Connection::Open(home_->uri);
+    if (!joined_) connection_ = Borrow(*home_);
   }
   ~Lease() {
-    if (!connection_ || broken_) return;
-    std::lock_guard<std::mutex> hold(home_->mutex);
-    if (home_->pid == getpid()) home_->idle.push_back(std::move(connection_));
+    if (connection_ && !broken_) GiveBack(*home_, std::move(connection_));
   }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
@@ -570,6 +578,7 @@ std::int32_t ProjectKey(std::string_view project) {
 
 struct Lock::Impl {
   pid_t pid = getpid();
+  std::shared_ptr<Home> home;
   std::unique_ptr<pg::Connection> connection;
   Object object;
   std::int32_t key = 0;
@@ -584,9 +593,10 @@ Lock::~Lock() {
     return;
   }
   // Freed at once, not when the server notices the session has ended, so
-  // whoever tries next finds it free.
+  // whoever tries next finds it free; the session then serves other calls.
   try {
     impl_->connection->Unlock(impl_->key, impl_->object.number);
+    GiveBack(*impl_->home, std::move(impl_->connection));
   } catch (const store::Error&) {
   }
 }
@@ -605,24 +615,32 @@ std::unique_ptr<Lock> Lock::Take(const std::string& path, std::string* error, bo
     return nullptr;
   }
   impl->key = ProjectKey(impl->object.project);
-  try {
-    // A session of the lock's own: it lives as long as the lock.
-    impl->connection = pg::Connection::Open(home->uri);
-    pg::Connection& c = *impl->connection;
-    ProjectReady(*home, c, impl->object.project, Need::Write);
-    if (!c.TryLock(impl->key, impl->object.number)) {
-      heldElsewhere = true;
-      Failed(error, "The file is in use by another workstation.");
-      return nullptr;
+  impl->home = home;
+  // A session of the lock's own for as long as the lock lives. One the
+  // server dropped while it lay in the pool is made again, once.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      if (!impl->connection) impl->connection = Borrow(*home);
+      pg::Connection& c = *impl->connection;
+      ProjectReady(*home, c, impl->object.project, Need::Write);
+      if (!c.TryLock(impl->key, impl->object.number)) {
+        heldElsewhere = true;
+        GiveBack(*home, std::move(impl->connection));
+        Failed(error, "The file is in use by another workstation.");
+        return nullptr;
+      }
+      const bool made =
+          c.Exec("SELECT 1 FROM " + Schema(impl->object.project) + "PR_Texts WHERE Number = $1",
+                 {std::to_string(impl->object.number)})
+              .Rows() == 0;
+      return std::unique_ptr<Lock>(new Lock(std::move(impl), made));
+    } catch (const store::Error& e) {
+      if (attempt > 0) {
+        Failed(error, e.description);
+        return nullptr;
+      }
+      if (impl->connection && !impl->connection->Alive()) impl->connection.reset();
     }
-    const bool made =
-        c.Exec("SELECT 1 FROM " + Schema(impl->object.project) + "PR_Texts WHERE Number = $1",
-               {std::to_string(impl->object.number)})
-            .Rows() == 0;
-    return std::unique_ptr<Lock>(new Lock(std::move(impl), made));
-  } catch (const store::Error& e) {
-    Failed(error, e.description);
-    return nullptr;
   }
 }
 
