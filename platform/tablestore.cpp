@@ -384,4 +384,91 @@ std::uint32_t Table::ChangeCounter() {
   return impl_->ChangeCounter();
 }
 
+namespace detail {
+
+std::string Quote(std::string_view name) {
+  return "\"" + std::string(name) + "\"";
+}
+
+std::string FilterCompiler::Condition(const Filter& f) {
+  switch (f.op) {
+    case Filter::Op::AllOf:
+      return Joined(f.parts, " AND ", "(1 = 1)");
+    case Filter::Op::AnyOf:
+      return Joined(f.parts, " OR ", "(1 = 0)");
+    case Filter::Op::OneOf:
+      return OneOf(f);
+    default:
+      if (f.values.size() != 1) {
+        throw Error("", "A comparison on " + f.column + " needs exactly one value.");
+      }
+      return Compare(f.op, ColumnOf(f.column), f.values[0]);
+  }
+}
+
+const char* FilterCompiler::OpSql(Filter::Op op) {
+  switch (op) {
+    case Filter::Op::Equal:
+      return " = ";
+    case Filter::Op::NotEqual:
+      return " <> ";
+    case Filter::Op::AtMost:
+      return " <= ";
+    default:
+      return " >= ";
+  }
+}
+
+std::string FilterCompiler::Joined(const std::vector<Filter>& parts, const char* with,
+                                   const char* ofNone) {
+  if (parts.empty()) return ofNone;
+  std::string sql = "(";
+  for (std::size_t i = 0; i < parts.size(); ++i) sql += (i ? with : "") + Condition(parts[i]);
+  return sql + ")";
+}
+
+std::string FilterCompiler::OneOf(const Filter& f) {
+  const Column& column = ColumnOf(f.column);
+  if (f.values.empty()) return "(1 = 0)";
+  if (column.type == Type::Text) {
+    std::string sql = "(";
+    for (std::size_t i = 0; i < f.values.size(); ++i) {
+      sql += (i ? " OR " : "") + Compare(Filter::Op::Equal, column, f.values[i]);
+    }
+    return sql + ")";
+  }
+  std::string sql = Quote(column.name) + " IN (";
+  for (std::size_t i = 0; i < f.values.size(); ++i) {
+    if (std::holds_alternative<std::string>(f.values[i])) {
+      throw Error("", "The value for " + column.name + " must be a number, not text.");
+    }
+    sql += (i ? ", " : "") + NumberParameter(column, f.values[i]);
+  }
+  return sql + ")";
+}
+
+std::string FilterCompiler::Compare(Filter::Op op, const Column& column, const Value& v) {
+  if (column.type == Type::Text) {
+    const auto* s = std::get_if<std::string>(&v);
+    if (!s) throw Error("", "The value for " + column.name + " must be text, not a number.");
+    return CompareText(op, column, text::TrimRight(*s));
+  }
+  if (std::holds_alternative<std::string>(v)) {
+    throw Error("", "The value for " + column.name + " must be a number, not text.");
+  }
+  return Quote(column.name) + OpSql(op) + NumberParameter(column, v);
+}
+
+const Column& FilterCompiler::ColumnOf(const std::string& name) const {
+  const int i = def_.ColumnIndex(name);
+  if (i < 0) throw Error("", "The table " + def_.name + " has no column " + name + ".");
+  const Column& column = def_.columns[static_cast<std::size_t>(i)];
+  if (column.type == Type::Memo) {
+    throw Error("", "The memo column " + column.name + " cannot be filtered on.");
+  }
+  return column;
+}
+
+}  // namespace detail
+
 }  // namespace store

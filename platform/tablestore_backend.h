@@ -89,4 +89,42 @@ std::string TypeName(const Value& v);
 Value ConvertValue(const Value& v, const Column& column, const std::string& path);
 Row ConvertRow(const TableDef& def, const Row& r, const std::string& path);
 
+// A name quoted as an SQL identifier (already checked by CheckDef).
+std::string Quote(std::string_view name);
+
+// A filter as a condition of SQL whose values are bound, never spliced: the
+// walk of the filter, its checks and their messages (no path; the table adds
+// its own). Each dialect says how a value is bound and how a text column
+// compares as the cursor reads it (cut to its width, trailing blanks off, NULL
+// as blanks, ASCII case ignored).
+class FilterCompiler {
+ public:
+  explicit FilterCompiler(const TableDef& def) : def_(def) {}
+  virtual ~FilterCompiler() = default;
+  FilterCompiler(const FilterCompiler&) = delete;
+  FilterCompiler& operator=(const FilterCompiler&) = delete;
+
+  std::string Condition(const Filter& f);
+
+ protected:
+  // The placeholder of a value bound to the statement.
+  virtual std::string Parameter(const Value& v) = 0;
+  // That of a number compared with a column that is not text.
+  virtual std::string NumberParameter(const Column& column, const Value& v) {
+    (void)column;
+    return Parameter(v);
+  }
+  virtual std::string CompareText(Filter::Op op, const Column& column,
+                                  const std::string& wanted) = 0;
+  static const char* OpSql(Filter::Op op);
+
+ private:
+  std::string Joined(const std::vector<Filter>& parts, const char* with, const char* ofNone);
+  std::string OneOf(const Filter& f);
+  std::string Compare(Filter::Op op, const Column& column, const Value& v);
+  const Column& ColumnOf(const std::string& name) const;
+
+  const TableDef& def_;
+};
+
 }  // namespace store::detail

@@ -53,6 +53,7 @@ namespace store {
 
 using detail::CharacterCount;
 using detail::CheckIndexDef;
+using detail::Quote;
 using detail::SameName;
 using detail::TypeName;
 
@@ -106,10 +107,6 @@ std::optional<Place> PlaceOf(const std::string& path) {
     }
   }
   return std::nullopt;
-}
-
-std::string Quote(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
 }
 
 std::string NumberText(const Value& v) {
@@ -196,92 +193,32 @@ std::shared_ptr<Database> Connect(const Place& place) {
   return db;
 }
 
-// A filter as a condition of SQL, its values bound from a given parameter on.
-class FilterCompiler {
+// The server's binding ($N from a given parameter on, every value as text)
+// and text comparison: the C collation lowers ASCII letters only.
+class FilterCompiler final : public detail::FilterCompiler {
  public:
   FilterCompiler(const TableDef& def, int firstParameter,
                  std::vector<std::optional<std::string>>& params)
-      : def_(def), next_(firstParameter), params_(params) {}
-
-  std::string Condition(const Filter& f) {
-    switch (f.op) {
-      case Filter::Op::AllOf:
-        return Joined(f.parts, " AND ", "true");
-      case Filter::Op::AnyOf:
-        return Joined(f.parts, " OR ", "false");
-      case Filter::Op::OneOf: {
-        const Column& column = ColumnOf(f.column);
-        if (f.values.empty()) return "false";
-        std::string sql = "(";
-        for (std::size_t i = 0; i < f.values.size(); ++i) {
-          sql += (i ? " OR " : "") + Compare(Filter::Op::Equal, column, f.values[i]);
-        }
-        return sql + ")";
-      }
-      default:
-        if (f.values.size() != 1) {
-          throw Error("", "A comparison on " + f.column + " needs exactly one value.");
-        }
-        return Compare(f.op, ColumnOf(f.column), f.values[0]);
-    }
-  }
+      : detail::FilterCompiler(def), next_(firstParameter), params_(params) {}
 
  private:
-  std::string Joined(const std::vector<Filter>& parts, const char* with, const char* ofNone) {
-    if (parts.empty()) return ofNone;
-    std::string sql = "(";
-    for (std::size_t i = 0; i < parts.size(); ++i) sql += (i ? with : "") + Condition(parts[i]);
-    return sql + ")";
-  }
-
-  static const char* OpSql(Filter::Op op) {
-    switch (op) {
-      case Filter::Op::Equal:
-        return " = ";
-      case Filter::Op::NotEqual:
-        return " <> ";
-      case Filter::Op::AtMost:
-        return " <= ";
-      default:
-        return " >= ";
-    }
-  }
-
-  // Text compares as the cursor reads it: cut to the width, trailing blanks
-  // off, NULL as blanks, ASCII case ignored.
-  std::string Compare(Filter::Op op, const Column& column, const Value& v) {
-    const std::string c = Quote(column.name);
-    if (column.type == Type::Text) {
-      const auto* s = std::get_if<std::string>(&v);
-      if (!s) throw Error("", "The value for " + column.name + " must be text, not a number.");
-      const std::string read = "lower(rtrim(substr(coalesce(" + c + ", ''), 1, " +
-                               std::to_string(column.width) + "), ' ') COLLATE \"C\")";
-      const std::string p = "lower(" + Parameter(text::TrimRight(*s)) + "::text COLLATE \"C\")";
-      return read + OpSql(op) + p;
-    }
-    if (std::holds_alternative<std::string>(v)) {
-      throw Error("", "The value for " + column.name + " must be a number, not text.");
-    }
-    const bool whole = std::holds_alternative<std::int64_t>(v) && column.type != Type::Double;
-    return c + OpSql(op) + Parameter(NumberText(v)) + (whole ? "::bigint" : "::float8");
-  }
-
-  const Column& ColumnOf(const std::string& name) const {
-    const int i = def_.ColumnIndex(name);
-    if (i < 0) throw Error("", "The table " + def_.name + " has no column " + name + ".");
-    const Column& column = def_.columns[static_cast<std::size_t>(i)];
-    if (column.type == Type::Memo) {
-      throw Error("", "The memo column " + column.name + " cannot be filtered on.");
-    }
-    return column;
-  }
-
-  std::string Parameter(std::string value) {
-    params_.emplace_back(std::move(value));
+  std::string Parameter(const Value& v) override {
+    params_.emplace_back(std::holds_alternative<std::string>(v) ? std::get<std::string>(v)
+                                                                : NumberText(v));
     return "$" + std::to_string(next_++);
   }
 
-  const TableDef& def_;
+  std::string NumberParameter(const Column& column, const Value& v) override {
+    const bool whole = std::holds_alternative<std::int64_t>(v) && column.type != Type::Double;
+    return Parameter(v) + (whole ? "::bigint" : "::float8");
+  }
+
+  std::string CompareText(Filter::Op op, const Column& column, const std::string& wanted) override {
+    const std::string read = "lower(rtrim(substr(coalesce(" + Quote(column.name) + ", ''), 1, " +
+                             std::to_string(column.width) + "), ' ') COLLATE \"C\")";
+    return read + OpSql(op) + "lower(" + Parameter(wanted) + "::text COLLATE \"C\")";
+  }
+
   int next_;
   std::vector<std::optional<std::string>>& params_;
 };

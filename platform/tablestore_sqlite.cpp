@@ -58,6 +58,7 @@ using detail::CharacterCount;
 using detail::CheckDef;
 using detail::CheckIndexDef;
 using detail::IsIdentifier;
+using detail::Quote;
 using detail::SameName;
 using detail::TypeName;
 
@@ -83,10 +84,6 @@ class Statement {
  private:
   sqlite3_stmt* stmt_ = nullptr;
 };
-
-std::string Quote(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
-}
 
 std::string WithCause(std::string what, int err) {
   if (err != 0) what += " (" + std::string(std::strerror(err)) + ")";
@@ -550,9 +547,10 @@ struct FilterSql {
   std::vector<Value> values;
 };
 
-class FilterCompiler {
+// SQLite's binding (?N from kFirstFilterParameter on) and text comparison.
+class FilterCompiler final : public detail::FilterCompiler {
  public:
-  explicit FilterCompiler(const TableDef& def) : def_(def) {}
+  explicit FilterCompiler(const TableDef& def) : detail::FilterCompiler(def) {}
 
   FilterSql Compile(const Filter& filter) {
     FilterSql out;
@@ -562,59 +560,9 @@ class FilterCompiler {
   }
 
  private:
-  std::string Condition(const Filter& f) {
-    switch (f.op) {
-      case Filter::Op::AllOf:
-        return Joined(f.parts, " AND ", "1");
-      case Filter::Op::AnyOf:
-        return Joined(f.parts, " OR ", "0");
-      case Filter::Op::OneOf:
-        return OneOf(f);
-      default:
-        if (f.values.size() != 1) {
-          throw Error("", "A comparison on " + f.column + " needs exactly one value.");
-        }
-        return Compare(f.op, ColumnOf(f.column), f.values[0]);
-    }
-  }
-
-  std::string Joined(const std::vector<Filter>& parts, const char* with, const char* ofNone) {
-    if (parts.empty()) return ofNone;
-    std::string sql = "(";
-    for (std::size_t i = 0; i < parts.size(); ++i) sql += (i ? with : "") + Condition(parts[i]);
-    return sql + ")";
-  }
-
-  std::string OneOf(const Filter& f) {
-    const Column& column = ColumnOf(f.column);
-    if (f.values.empty()) return "0";
-    if (column.type == Type::Text) {
-      std::string sql = "(";
-      for (std::size_t i = 0; i < f.values.size(); ++i) {
-        sql += (i ? " OR " : "") + Compare(Filter::Op::Equal, column, f.values[i]);
-      }
-      return sql + ")";
-    }
-    std::string sql = Quote(column.name) + " IN (";
-    for (std::size_t i = 0; i < f.values.size(); ++i) {
-      sql += (i ? ", " : "") + Parameter(NumberFor(column, f.values[i]));
-    }
-    return sql + ")";
-  }
-
-  std::string Compare(Filter::Op op, const Column& column, const Value& v) {
-    if (column.type == Type::Text) return CompareText(op, column, v);
-    const std::string c = Quote(column.name), p = Parameter(NumberFor(column, v));
-    switch (op) {
-      case Filter::Op::Equal:
-        return c + " = " + p;
-      case Filter::Op::NotEqual:
-        return c + " <> " + p;
-      case Filter::Op::AtMost:
-        return c + " <= " + p;
-      default:
-        return c + " >= " + p;
-    }
+  std::string Parameter(const Value& v) override {
+    values_.push_back(v);
+    return "?" + std::to_string(kFirstFilterParameter + static_cast<int>(values_.size()) - 1);
   }
 
   // The value as the cursor reads it is the stored text cut or padded to the
@@ -622,19 +570,15 @@ class FilterCompiler {
   // without their trailing blanks, and NULL reads as blanks. An equal value
   // starts with the one sought, which two plain comparisons test quickly, so
   // the exact test runs only on the few rows that pass them.
-  std::string CompareText(Filter::Op op, const Column& column, const Value& v) {
-    const auto* s = std::get_if<std::string>(&v);
-    if (!s) throw Error("", "The value for " + column.name + " must be text, not a number.");
-    const std::string wanted = text::TrimRight(*s);
+  std::string CompareText(Filter::Op op, const Column& column, const std::string& wanted) override {
     const std::string c = Quote(column.name);
     const std::string read =
         "rtrim(substr(coalesce(" + c + ", ''), 1, " + std::to_string(column.width) + "), ' ')";
     const std::string p = Parameter(wanted);
     switch (op) {
       case Filter::Op::AtMost:
-        return read + " <= " + p + " COLLATE NOCASE";
       case Filter::Op::AtLeast:
-        return read + " >= " + p + " COLLATE NOCASE";
+        return read + OpSql(op) + p + " COLLATE NOCASE";
       default:
         break;
     }
@@ -649,29 +593,6 @@ class FilterCompiler {
     return op == Filter::Op::NotEqual ? "NOT " + equal : equal;
   }
 
-  const Column& ColumnOf(const std::string& name) const {
-    const int i = def_.ColumnIndex(name);
-    if (i < 0) throw Error("", "The table " + def_.name + " has no column " + name + ".");
-    const Column& column = def_.columns[static_cast<std::size_t>(i)];
-    if (column.type == Type::Memo) {
-      throw Error("", "The memo column " + column.name + " cannot be filtered on.");
-    }
-    return column;
-  }
-
-  static const Value& NumberFor(const Column& column, const Value& v) {
-    if (std::holds_alternative<std::string>(v)) {
-      throw Error("", "The value for " + column.name + " must be a number, not text.");
-    }
-    return v;
-  }
-
-  std::string Parameter(Value v) {
-    values_.push_back(std::move(v));
-    return "?" + std::to_string(kFirstFilterParameter + static_cast<int>(values_.size()) - 1);
-  }
-
-  const TableDef& def_;
   std::vector<Value> values_;
 };
 
