@@ -18,10 +18,12 @@
 //                                   number=N". A failed save, after one more
 //                                   line, is saved again or cancelled:
 //                                   "then=ok|failed|cancelled". Then Exit.
-//   save_worker HOME loop SEED      the start-up, "ready", and after a line
+//   save_worker HOME loop SEED [COUNT]
+//                                   the start-up, "ready", and after a line
 //                                   saves for ever, new and changed reports,
 //                                   "saving" before and "saved MICROSECONDS"
-//                                   after each, until killed
+//                                   after each, until killed; with COUNT,
+//                                   after that many saves "done" and Exit
 //
 // Whatever the program tells is printed as "told: TEXT"; CR and LF in texts
 // are printed as \r and \n.
@@ -181,17 +183,18 @@ void View(bool later) {
   std::cout << std::flush;
 }
 
-[[noreturn]] void Loop(unsigned seed) {
+// Saves until killed, or until saveCount saves have been made when it is not 0.
+void Loop(unsigned seed, long saveCount) {
   std::mt19937 random(seed);
   std::cout << "ready" << std::endl;
   AwaitGo();
-  for (;;) {
+  for (long saves = 0; saveCount == 0 || saves < saveCount;) {
     const long count = ReportTable->RecordCount();
     const int number = count == 0 || random() % 4 == 0 ? 0 : static_cast<int>(random() % count) + 1;
     if (BeginEdit(number)) {
       std::cout << "saving" << std::endl;
       const auto start = std::chrono::steady_clock::now();
-      WriteReport();
+      if (WriteReport()) ++saves;
       const auto took = std::chrono::steady_clock::now() - start;
       std::cout << "saved " << std::chrono::duration_cast<std::chrono::microseconds>(took).count()
                 << std::endl;
@@ -199,6 +202,7 @@ void View(bool later) {
     // A save that failed is cancelled; the list shows again either way.
     ReturnToList();
   }
+  std::cout << "done" << std::endl;
 }
 
 ui::ScriptDriver driver;  // any message box the program shows ends the run
@@ -207,12 +211,12 @@ ui::ScriptDriver driver;  // any message box the program shows ends the run
 
 int main(int argc, char** argv) {
   const std::string mode = argc >= 3 ? argv[2] : "";
-  const bool known = (argc == 3 && mode == "refresh") ||
-                     ((argc == 3 || argc == 4) && mode == "view") ||
-                     ((argc == 4 || argc == 5) && mode == "save") || (argc == 4 && mode == "loop");
+  const bool known =
+      (argc == 3 && mode == "refresh") || ((argc == 3 || argc == 4) && mode == "view") ||
+      ((argc == 4 || argc == 5) && mode == "save") || ((argc == 4 || argc == 5) && mode == "loop");
   if (!known) {
     std::cerr << "usage: save_worker HOME refresh | HOME view [later]\n"
-                 "       save_worker HOME save N [again|cancel] | HOME loop SEED\n";
+                 "       save_worker HOME save N [again|cancel] | HOME loop SEED [COUNT]\n";
     return 2;
   }
   SetHome(argv[1]);
@@ -228,7 +232,8 @@ int main(int argc, char** argv) {
     SignOn();
     if (mode == "view") View(argc == 4);
     if (mode == "save") status = Save(std::atoi(argv[3]), argc == 5 ? argv[4] : "");
-    if (mode == "loop") Loop(static_cast<unsigned>(std::atoi(argv[3])));
+    if (mode == "loop")
+      Loop(static_cast<unsigned>(std::atoi(argv[3])), argc == 5 ? std::atol(argv[4]) : 0);
   } catch (const ui::ScriptFailure& e) {
     std::cout << "failure " << Escaped(e.what()) << std::endl;
     status = 3;

@@ -1,6 +1,7 @@
 // The workstation tests' driver: each workstation a ws_worker process on a
 // home made by the test, its input and output on pipes, and the fixture that
-// reads what the workstations left in the shared folder.
+// reads what the workstations left in the shared home: a folder, or a
+// database of the tests' own server.
 #pragma once
 
 #include <fcntl.h>
@@ -22,7 +23,12 @@
 
 #include "list_fixture.h"
 #include "list/pr_list.h"
+#include "platform/home.h"
+#include "platform/pgconn.h"
+#include "platform/server_files.h"
 #include "records/fxwl2.h"
+#include "records/pending.h"
+#include "server/pg_cluster.h"
 
 namespace ws {
 
@@ -57,6 +63,9 @@ struct Launch {
   std::vector<std::string> env;    // NAME=VALUE set for the worker
   std::optional<mode_t> umask;
   bool startsReady = true;  // its first stop must be the list; else the test reads FirstStop()
+  // Another program in place of ws_worker, with its arguments, started in the
+  // workstation's folder; the test reads its lines itself.
+  std::vector<std::string> program;
 };
 
 // One workstation: a ws_worker process with its input and output on pipes.
@@ -71,9 +80,13 @@ class Workstation {
       return;
     }
     std::vector<std::string> args = launch.runAs;
-    for (const std::string& arg :
-         {std::string(FIXWELL_BIN_DIR) + "/ws_worker", home, dir, user, privileges}) {
-      args.push_back(arg);
+    if (!launch.program.empty()) {
+      args.insert(args.end(), launch.program.begin(), launch.program.end());
+    } else {
+      for (const std::string& arg :
+           {std::string(FIXWELL_BIN_DIR) + "/ws_worker", home, dir, user, privileges}) {
+        args.push_back(arg);
+      }
     }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -85,6 +98,7 @@ class Workstation {
       dup2(out[1], 2);
       for (const std::string& setting : launch.env) putenv(const_cast<char*>(setting.c_str()));
       if (launch.umask) ::umask(*launch.umask);
+      if (!launch.program.empty() && chdir(dir.c_str()) != 0) _exit(126);
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -92,6 +106,7 @@ class Workstation {
     close(out[1]);
     in_ = in[1];
     out_ = out[0];
+    if (!launch.program.empty()) return;
     first_ = Until();
     if (launch.startsReady) {
       EXPECT_EQ(first_, "ready list") << Output();
@@ -244,6 +259,15 @@ class Workstation {
     pid_ = 0;
   }
 
+  // Waits for the workstation's end; its exit status (-1 for a signal).
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   std::string Output() const {
     std::string all = "---- " + user_ + " printed ----\n";
     for (const std::string& line : lines_) all += line + "\n";
@@ -260,18 +284,84 @@ class Workstation {
   bool quit_ = false;  // it said "bye"
 };
 
+// Where the workstations' shared home lives.
+enum class HomeKind { Folder, Server };
+
+inline const char* KindText(HomeKind kind) {
+  return kind == HomeKind::Folder ? "Folder" : "Server";
+}
+inline void PrintTo(HomeKind kind, std::ostream* os) {
+  *os << KindText(kind);
+}
+inline std::string KindName(const testing::TestParamInfo<HomeKind>& info) {
+  return KindText(info.param);
+}
+
+// Workstations on one home, a folder or a fresh database of the tests' own
+// server (skipped, with the reason, where no server can be started). The
+// fixture registers the home as the program does, so it reads what the
+// workstations left through the program's own table and file calls.
 class WorkstationTest : public ListTest {
  protected:
+  virtual HomeKind Kind() const { return HomeKind::Folder; }
+
   void SetUp() override {
-    ListTest::SetUp();
+    if (Kind() == HomeKind::Folder) {
+      ListTest::SetUp();
+      shared_ = Home();
+    } else {
+      ProgramTest::SetUp();
+      std::string whyNot;
+      cluster_ = pg_test::SharedCluster(whyNot);
+      if (cluster_ == nullptr) GTEST_SKIP() << "no test server: " << whyNot;
+      MakeServerHome();
+      if (HasFatalFailure()) return;
+    }
     signal(SIGPIPE, SIG_IGN);  // a workstation that ended is told by its output, not by a signal
     dir_ = Home() + "/ws";
     stdfs::create_directories(dir_);
   }
 
+  void TearDown() override {
+    ListTest::TearDown();
+    if (cluster_ != nullptr) {
+      store::RegisterServerHome("");
+      fs::RegisterServerHome("");
+    }
+  }
+
+  bool OnServer() const { return Kind() == HomeKind::Server; }
+
+  // A database of its own for each test, with the user Alice and the project
+  // ALPHA made as the setup tool makes them; the program's state is then as
+  // after start-up on that home.
+  void MakeServerHome() {
+    static int made = 0;
+    const std::string name = "ws_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    pg::Connection::Open(cluster_->Uri())->Exec("CREATE DATABASE " + name);
+    uri_ = cluster_->Uri(name);
+    SetHome(uri_);
+    shared_ = HomeDir;
+    {
+      auto users = store::Table::Open(SetupDbPath, UserTable(), store::Access::ReadWrite);
+      users->Insert(UserRowOf({"Alice", 1, 1, 1, 1, ""}));
+      store::Table::Open(SetupDbPath, ProjectTable(), store::Access::ReadWrite);
+    }
+    ReadProjects(frmSelProj.lstProjects);
+    SetCurrentProject("ALPHA");
+    ASSERT_TRUE(CreateProject());
+    frmSelProj.lstProjects.AddItem("ALPHA");
+    ASSERT_TRUE(WriteProjects(frmSelProj.lstProjects));
+    ResetProgramState();
+    ui::Attach(script);
+    SetHome(shared_);
+    CurrentUser = "Alice";
+    SetCurrentProject("ALPHA");
+  }
+
   std::unique_ptr<Workstation> Start(const std::string& user,
                                      const std::string& privileges = "OACS") {
-    return std::make_unique<Workstation>(Home(), dir_, user, privileges);
+    return std::make_unique<Workstation>(shared_, dir_, user, privileges);
   }
 
   // The shared database, after a check that it is whole.
@@ -303,7 +393,7 @@ class WorkstationTest : public ListTest {
 
   std::vector<std::string> Log() {
     std::vector<std::string> lines;
-    fs::ReadEndedLines(Home() + "/ALPHA/transact.log", lines);
+    fs::ReadEndedLines(TransactionLogPath(), lines);
     return lines;
   }
 
@@ -326,9 +416,29 @@ class WorkstationTest : public ListTest {
     return line;
   }
 
-  static bool LockFree(int number) { return fs::EditLock::Take(ReportTextPath(number)) != nullptr; }
+  // Whether the edit lock of report n can be taken. A server frees the lock
+  // of a killed workstation once it reads the closed socket, a moment later.
+  static bool LockFree(int number) {
+    return pg_test::Eventually(
+        [&] { return fs::EditLock::Take(ReportTextPath(number)) != nullptr; });
+  }
 
-  std::string dir_;
+  // Whether a save left a pending record in the shared database.
+  static long PendingCount() {
+    return store::Table::Open(ProjectDbPath, PendingTable(), store::Access::ReadOnly)
+        ->RecordCount();
+  }
+
+  pg_test::Cluster* cluster_ = nullptr;
+  std::string uri_;     // the server home's database, for the test's own queries
+  std::string shared_;  // the home the workstations share, as the program names it
+  std::string dir_;     // the workstations' own folder
+};
+
+// The same test on either kind of home.
+class EitherHomeTest : public WorkstationTest, public testing::WithParamInterface<HomeKind> {
+ protected:
+  HomeKind Kind() const override { return GetParam(); }
 };
 
 }  // namespace ws

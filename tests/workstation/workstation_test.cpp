@@ -1,8 +1,11 @@
 // The report commands across workstations: each workstation a separate
-// process (ws_worker) on one home, ordered by the test through its input. Two
-// edits of one report, a state changed elsewhere, simultaneous originates, the
-// commands that lock before they read, a save killed at random moments, and a
-// save made elsewhere between a command's fresh read and its lock.
+// process (ws_worker) on one home, a folder or a server database, ordered by
+// the test through its input. Two edits of one report, a state changed
+// elsewhere, simultaneous originates, the commands that lock before they
+// read, a save killed at random moments, a save made elsewhere between a
+// command's fresh read and its lock, and a workstation killed in an edit. On
+// a server home also: saving workstations (save_worker) killed at random
+// moments, and many saving at once.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -14,16 +17,21 @@
 #include <thread>
 #include <vector>
 
+#include "fault/save_plan.h"
 #include "workstation/workstation.h"
 
 namespace {
 
 using namespace ws;
 
+// The saving workstations on one server home and the saves each makes: at
+// about 70 saves a second on the test server, 16 x 200 keeps the run near 45 s.
+constexpr int kSavers = 16, kSavesEach = 200;
+
 // Two workstations start Investigate on one report: the second is refused by
 // the lock and changes nothing, the first saves, and the second then finds
 // the new state.
-TEST_F(WorkstationTest, TheSecondOfTwoEditsIsRefusedByTheLockAndTheFirstSaveStands) {
+TEST_P(EitherHomeTest, TheSecondOfTwoEditsIsRefusedByTheLockAndTheFirstSaveStands) {
   AddReports(1, [](PrRecord& r, int) { r.Status = kAssigned; });
   WriteTexts(1, {"the description", "", "", ""});
   auto a = Start("Alice"), b = Start("Bob");
@@ -61,7 +69,7 @@ TEST_F(WorkstationTest, TheSecondOfTwoEditsIsRefusedByTheLockAndTheFirstSaveStan
 // Verify of a report another workstation has just failed and saved: the
 // status-changed message, the list shows the failed report, and the failure
 // stands alone.
-TEST_F(WorkstationTest, VerifyOfAReportFailedElsewhereIsRefusedAndTheListShowsTheFailure) {
+TEST_P(EitherHomeTest, VerifyOfAReportFailedElsewhereIsRefusedAndTheListShowsTheFailure) {
   AddReports(1, [](PrRecord& r, int) {
     r.Status = kResolved;
     r.Resolver = r.Verifier = "Bob";
@@ -94,7 +102,7 @@ TEST_F(WorkstationTest, VerifyOfAReportFailedElsewhereIsRefusedAndTheListShowsTh
 // Four workstations originate 50 reports each at the same time: the numbers
 // are 1 to 200, each report has its texts and one log line, and each
 // workstation was told the number that holds its report.
-TEST_F(WorkstationTest, FourWorkstationsOriginatingAtOnceGetDenseUniqueNumbers) {
+TEST_P(EitherHomeTest, FourWorkstationsOriginatingAtOnceGetDenseUniqueNumbers) {
   constexpr int kStations = 4, kEach = 50;
   const std::string go = Home() + "/go";
   std::vector<std::unique_ptr<Workstation>> stations;
@@ -155,7 +163,7 @@ TEST_F(WorkstationTest, FourWorkstationsOriginatingAtOnceGetDenseUniqueNumbers) 
 // Modify and Postpone take the lock before they read the report again: with
 // the report locked elsewhere they refuse and the list keeps what it showed;
 // Investigate reads first, so its refusal shows the list as saved meanwhile.
-TEST_F(WorkstationTest, ModifyAndPostponeRefusedByTheLockLeaveTheListInvestigateRefreshesIt) {
+TEST_P(EitherHomeTest, ModifyAndPostponeRefusedByTheLockLeaveTheListInvestigateRefreshesIt) {
   AddReports(1, [](PrRecord& r, int) {
     r.Status = kAssigned;
     r.Title = "old title";
@@ -194,7 +202,7 @@ TEST_F(WorkstationTest, ModifyAndPostponeRefusedByTheLockLeaveTheListInvestigate
 // A save killed at random moments leaves the report as before or as saved:
 // the database whole, the texts whole and of one version, never newer than
 // the row, the lock free, and the same save on a fresh workstation succeeds.
-TEST_F(WorkstationTest, ASaveKilledAtRandomMomentsLeavesTheReportWholeAndFreeForARetry) {
+TEST_P(EitherHomeTest, ASaveKilledAtRandomMomentsLeavesTheReportWholeAndFreeForARetry) {
   AddReports(1, [](PrRecord& r, int) { r.Status = kAssigned; });
   WriteTexts(1, {"the description", "", "", ""});
   const auto version = [](int v) { return "version " + std::to_string(v); };
@@ -271,12 +279,18 @@ TEST_F(WorkstationTest, ASaveKilledAtRandomMomentsLeavesTheReportWholeAndFreeFor
     ASSERT_LE(textV, rowV) << "texts newer than the row";
     const std::size_t after = LogOf(1, "modified").size();
     ASSERT_TRUE(after == lines || after == lines + 1) << after << " lines after " << lines;
-    std::string raw;
-    {
-      std::ifstream log(Home() + "/ALPHA/transact.log", std::ios::binary);
+    if (OnServer()) {
+      // One transaction: row, texts and line together or none of them, and
+      // nothing left for the next workstation to complete.
+      ASSERT_EQ(textV, rowV) << "the row without its texts";
+      ASSERT_EQ(after, lines + (rowV == v ? 1 : 0)) << "the row without its log line";
+      ASSERT_EQ(PendingCount(), 0) << "a pending record on a server home";
+    } else {
+      std::string raw;
+      std::ifstream log(TransactionLogPath(), std::ios::binary);
       raw.assign(std::istreambuf_iterator<char>(log), {});
+      ASSERT_TRUE(raw.empty() || raw.ends_with("\r\n")) << "a torn log line";
     }
-    ASSERT_TRUE(raw.empty() || raw.ends_with("\r\n")) << "a torn log line";
     ASSERT_TRUE(LockFree(1)) << "the killed workstation's lock stayed";
     const std::string outcome = rowV < v         ? "nothing saved"
                                 : textV < v      ? "the row only"
@@ -309,7 +323,7 @@ TEST_F(WorkstationTest, ASaveKilledAtRandomMomentsLeavesTheReportWholeAndFreeFor
 // locked, the report is found changed, the message tells so, and the other
 // save stays. Cases: the other workstation investigates, or only retitles the
 // report (a change of no state, which the state check alone would miss).
-TEST_F(WorkstationTest, ASaveMadeElsewhereBetweenTheReadAndTheLockIsNotEditedOver) {
+TEST_P(EitherHomeTest, ASaveMadeElsewhereBetweenTheReadAndTheLockIsNotEditedOver) {
   struct Case {
     int number;
     std::vector<std::string> otherEdit;  // commands after "current N", ending in save
@@ -352,6 +366,201 @@ TEST_F(WorkstationTest, ASaveMadeElsewhereBetweenTheReadAndTheLockIsNotEditedOve
     EXPECT_TRUE(LockFree(c.number));
     EXPECT_EQ(a->ListLineOf(c.number), ExpectedLine(c.number)) << "the list shows Bob's save";
   }
+}
+
+// A workstation killed while it holds an edit: its lock is free at once (on
+// a server, as soon as the server reads the closed socket), nothing of the
+// edit was saved, and another workstation edits and saves the report.
+TEST_P(EitherHomeTest, AWorkstationKilledInAnEditFreesItsLockAndLeavesTheReportAsItWas) {
+  AddReports(1, [](PrRecord& r, int) { r.Status = kAssigned; });
+  WriteTexts(1, {"the description", "", "", ""});
+  const auto before = RowOf(Shared(1)).values;
+  auto a = Start("Alice"), b = Start("Bob");
+  ASSERT_EQ(a->Do("current 1"), "ready list");
+  ASSERT_EQ(b->Do("current 1"), "ready list");
+  ASSERT_EQ(a->Do("start modify"), "ready edit") << a->Output();
+  ASSERT_EQ(a->Do("field txtTitle never saved"), "ready edit");
+  ASSERT_EQ(a->Do("text Description never saved either"), "ready edit");
+  EXPECT_EQ(b->Do("start modify"), LockRefusal(1)) << b->Output();
+  EXPECT_EQ(b->Do("answer ok"), "ready list");
+
+  a->Kill();
+  const auto killed = Clock::now();
+  ASSERT_TRUE(LockFree(1)) << "the killed workstation's lock stayed";
+  std::cout << "the lock was free "
+            << std::chrono::duration<double, std::milli>(Clock::now() - killed).count()
+            << " ms after the kill\n";
+  EXPECT_EQ(RowOf(Shared(1)).values, before);
+  EXPECT_EQ(TextsOf(1).Description, "the description");
+  EXPECT_TRUE(Log().empty());
+
+  ASSERT_EQ(b->Do("start modify"), "ready edit") << b->Output();
+  ASSERT_EQ(b->Do("field txtTitle retitled by Bob"), "ready edit");
+  ASSERT_EQ(b->Do("save"), "ready list") << b->Output();
+  EXPECT_EQ(text::TrimRight(Shared(1).Title), "retitled by Bob");
+  EXPECT_EQ(TextsOf(1).Description, "the description");
+  EXPECT_EQ(LogOf(1), std::vector<std::string>{" was modified by Bob."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, EitherHomeTest, testing::Values(HomeKind::Folder, HomeKind::Server),
+                         KindName);
+
+// Saving workstations (save_worker, whose saves follow save_plan.h) on a
+// server home, judged by what the server holds.
+class ServerHomeTest : public WorkstationTest {
+ protected:
+  HomeKind Kind() const override { return HomeKind::Server; }
+
+  // A saving workstation with its local copy in a folder of its own.
+  std::unique_ptr<Workstation> Saver(const std::string& name,
+                                     const std::vector<std::string>& args) {
+    const std::string folder = dir_ + "/" + name;
+    stdfs::create_directories(folder);
+    Launch launch;
+    launch.program = {std::string(FIXWELL_BIN_DIR) + "/save_worker", shared_};
+    launch.program.insert(launch.program.end(), args.begin(), args.end());
+    return std::make_unique<Workstation>(shared_, folder, name, "", launch);
+  }
+
+  // The next line of a saver that starts with `prefix`; nullopt, after a
+  // failure, when the saver tells something else or ends first.
+  static std::optional<std::string> Next(Workstation& w, const std::string& prefix) {
+    for (;;) {
+      const std::optional<std::string> line = w.ReadLine(60000);
+      if (line && line->starts_with(prefix)) return line;
+      if (!line || line->starts_with("told") || line->starts_with("failure") ||
+          line->starts_with("ended")) {
+        ADD_FAILURE() << "waiting for \"" << prefix << "\"\n" << w.Output();
+        return std::nullopt;
+      }
+    }
+  }
+
+  // What is wrong with the project as the server holds it, against what the
+  // saves write: numbers dense from 1, each report's texts those of the
+  // version its row holds, the log one line for each of its versions in
+  // order, no pending record. `versions` is then the number of saves held.
+  // Read in one snapshot, so a save committing meanwhile is wholly in or out.
+  std::vector<std::string> Faults(long& versions) {
+    std::vector<std::string> faults;
+    auto c = pg::Connection::Open(uri_);
+    c->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    const pg::Result rows =
+        c->Exec("SELECT \"Number\", \"Est_IHours\" FROM \"ALPHA\".\"PR_Data\" ORDER BY 1");
+    std::map<int, std::string> texts;
+    const pg::Result stored = c->Exec("SELECT Number, Content FROM \"ALPHA\".PR_Texts");
+    for (int i = 0; i < stored.Rows(); ++i)
+      texts[std::stoi(*stored.At(i, 0))] = stored.At(i, 1).value_or("");
+    std::map<int, std::vector<std::string>> linesOf;
+    const pg::Result log = c->Exec("SELECT Line FROM \"ALPHA\".TransLog ORDER BY Seq");
+    for (int i = 0; i < log.Rows(); ++i) {
+      const std::string line = log.At(i, 0).value_or("");
+      const std::size_t at = line.find("  PR ");
+      linesOf[at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 5)].push_back(line);
+    }
+    c->Exec("COMMIT");
+    versions = 0;
+    for (int i = 0; i < rows.Rows(); ++i) {
+      const int number = std::stoi(*rows.At(i, 0)), version = std::stoi(*rows.At(i, 1));
+      const std::string which =
+          "report " + std::to_string(number) + " of version " + std::to_string(version) + ": ";
+      if (number != i + 1) faults.push_back(which + "not numbered densely");
+      if (texts[number] != save_plan::FileOf(number, version))
+        faults.push_back(which + "texts " + Escaped(texts[number]));
+      std::vector<std::string> expected;
+      for (int v = 0; v <= version; ++v) expected.push_back(save_plan::LineOf(number, v));
+      if (linesOf[number] != expected) {
+        faults.push_back(which + std::to_string(linesOf[number].size()) + " log lines");
+      }
+      linesOf.erase(number);
+      versions += version + 1;
+    }
+    for (const auto& [number, lines] : linesOf)
+      faults.push_back(std::to_string(lines.size()) + " log lines of no report " +
+                       std::to_string(number));
+    if (const long pending = PendingCount(); pending != 0)
+      faults.push_back(std::to_string(pending) + " pending records");
+    return faults;
+  }
+
+  static std::string Listed(const std::vector<std::string>& faults) {
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    return all;
+  }
+};
+
+// Two workstations save at once, new and changed reports, and are killed at
+// random moments spread over the length of a save. Right after each kill,
+// with no other workstation started, every report is wholly as before or as
+// saved, with exactly one log line per committed save and no pending record:
+// on a server the save is one transaction, so there is nothing to complete.
+TEST_F(ServerHomeTest, SavesKilledAtRandomMomentsLeaveEveryReportWholeWithNothingToComplete) {
+  std::mt19937 random(20261225);
+  std::vector<long> took;  // microseconds a save took, as the saver measured it
+  long held = 0;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto a = Saver("a", {"loop", std::to_string(2 * round)});
+    auto b = Saver("b", {"loop", std::to_string(2 * round + 1)});
+    ASSERT_TRUE(Next(*a, "ready"));
+    ASSERT_TRUE(Next(*b, "ready"));
+    a->Send("go");
+    b->Send("go");
+    const int saves = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < saves; ++i) {
+      ASSERT_TRUE(Next(*a, "saving"));
+      if (i + 1 == saves) break;
+      const std::optional<std::string> saved = Next(*a, "saved ");
+      ASSERT_TRUE(saved);
+      took.push_back(std::atol(saved->c_str() + 6));
+    }
+    std::vector<long> sorted = took;
+    std::sort(sorted.begin(), sorted.end());
+    const long typical = sorted.empty() ? 5000 : sorted[sorted.size() / 2];
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (typical * 3 / 2 + 1)));
+    a->Kill();
+    b->Kill();
+    long versions = 0;
+    const std::vector<std::string> faults = Faults(versions);
+    ASSERT_TRUE(faults.empty()) << "right after the kills:" << Listed(faults) << "\n"
+                                << a->Output() << b->Output();
+    EXPECT_GE(versions, held) << "a committed save went";
+    held = versions;
+    for (const PrRecord& r : SharedReports())
+      ASSERT_TRUE(LockFree(r.Number)) << "a killed workstation's lock of " << r.Number;
+  }
+  std::sort(took.begin(), took.end());
+  std::cout << held << " saves held after 60 kills; a save took "
+            << (took.empty() ? 0 : took[took.size() / 2]) << " us\n";
+  EXPECT_GT(held, 0) << "no save got through";
+}
+
+// Many workstations save at once on one server home; afterwards no save is
+// lost, doubled or damaged. The rate is printed, never asserted.
+TEST_F(ServerHomeTest, ManyWorkstationsSavingAtOnceLoseNoSave) {
+  std::vector<std::unique_ptr<Workstation>> savers;
+  for (int w = 0; w < kSavers; ++w) {
+    savers.push_back(Saver("s" + std::to_string(w),
+                           {"loop", std::to_string(1000 + w), std::to_string(kSavesEach)}));
+  }
+  for (auto& w : savers) ASSERT_TRUE(Next(*w, "ready"));
+  const auto started = Clock::now();
+  for (auto& w : savers) w->Send("go");
+  for (auto& w : savers) {
+    ASSERT_TRUE(Next(*w, "done"));
+    EXPECT_EQ(w->Wait(), 0) << w->Output();
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  const double rate = kSavers * kSavesEach / seconds;
+  std::cout << kSavers * kSavesEach << " saves on " << kSavers << " workstations in " << seconds
+            << " s: " << rate << " saves per second\n";
+  RecordProperty("saves_per_second", std::to_string(static_cast<long>(rate)));
+
+  long versions = 0;
+  const std::vector<std::string> faults = Faults(versions);
+  EXPECT_TRUE(faults.empty()) << Listed(faults);
+  EXPECT_EQ(versions, long{kSavers} * kSavesEach) << "saves lost or doubled";
 }
 
 }  // namespace
