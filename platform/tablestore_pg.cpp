@@ -30,6 +30,7 @@
 // inside the body sees the last committed state, which no one else can change
 // meanwhile: counting and then inserting is one step and never meets a
 // serialization failure to retry. A write waits for the lock up to 20 s.
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -39,6 +40,8 @@
 #include <cstdio>
 #include <cerrno>
 #include <limits>
+#include <mutex>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -123,6 +126,41 @@ std::atomic<std::uint64_t>& Generation() {
   return generation;
 }
 
+// How far a table of a schema is known to match its definition: its columns
+// are there, or its indexes and the schema's counter too.
+enum class Checked { No, Columns, Complete };
+
+class KnownTableSet {
+ public:
+  Checked Of(const std::string& key) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const auto it = known_.find(key);
+    return it == known_.end() ? Checked::No : it->second;
+  }
+  void Mark(const std::string& key, Checked how) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Checked& known = known_[key];
+    if (how > known) known = how;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, Checked> known_;
+};
+
+KnownTableSet& KnownTables() {
+  static auto& known = *new KnownTableSet;
+  return known;
+}
+
+// What of a definition the catalog checks: its name, columns and indexes.
+std::string Signature(const TableDef& def) {
+  std::string s = def.name;
+  for (const Column& column : def.columns) s += " " + column.name;
+  for (const Index& index : def.indexes) s += " " + index.name + "(" + index.column + ")";
+  return s;
+}
+
 // One connection to a database of the home, shared by the tables opened
 // beside each other on it.
 struct Database {
@@ -154,6 +192,19 @@ struct Database {
     return Quote(schema) + "." + Quote(table);
   }
 
+  // The schema's identity, asked once per connection: another after a drop
+  // and a restore; "" while there is none.
+  const std::string& SchemaId() {
+    if (schemaId.empty()) schemaId = CurrentSchemaId();
+    return schemaId;
+  }
+  std::string CurrentSchemaId() const {
+    const pg::Result r =
+        Run("SELECT oid::text FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema});
+    return r.Rows() == 0 ? "" : r.At(0, 0).value_or("");
+  }
+  std::string schemaId;
+
   bool HasSchema() const {
     return Run("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema}).Rows() > 0;
   }
@@ -171,11 +222,13 @@ struct Database {
                ? 0
                : static_cast<std::uint32_t>(std::strtoull(r.At(0, 0)->c_str(), nullptr, 10));
   }
-  bool HasIndex(const std::string& table, const std::string& index) const {
-    return Run("SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = $1 AND tablename = $2"
-               " AND indexname = $3",
-               {schema, table, index})
-               .Rows() > 0;
+  std::vector<std::string> IndexNames(const std::string& table) const {
+    const pg::Result r =
+        Run("SELECT indexname FROM pg_catalog.pg_indexes WHERE schemaname = $1 AND tablename = $2",
+            {schema, table});
+    std::vector<std::string> names;
+    for (int i = 0; i < r.Rows(); ++i) names.push_back(r.At(i, 0).value_or(""));
+    return names;
   }
 };
 
@@ -258,9 +311,29 @@ class PgTable final : public Table::Impl {
   PgTable(std::shared_ptr<Database> database, TableDef d, Access a)
       : db(std::move(database)), def(std::move(d)), access(a) {
     qualified = db->Qualified(def.name);
+    // The catalog is asked once per process for each table of a schema (told
+    // apart from one made anew by its oid): a save opens its tables every time.
+    const auto known = [&] {
+      const std::string& id = db->SchemaId();
+      return id.empty() ? "" : db->uri + "\n" + id + "\n" + Signature(def);
+    };
+    const Checked checked = known().empty() ? Checked::No : KnownTables().Of(known());
+    if (checked == Checked::Complete ||
+        (checked == Checked::Columns && access == Access::ReadOnly)) {
+      exists = true;
+      if (checked == Checked::Complete) {
+        for (const Index& index : def.indexes) indexesThere.push_back(index.name);
+        indexesKnown = true;
+      }
+      return;
+    }
     exists = db->HasTable(def.name);
     if (exists) CheckColumns();
     if (access != Access::ReadOnly) CreateMissing();
+    if (exists && !known().empty()) {
+      KnownTables().Mark(known(),
+                         access == Access::ReadOnly ? Checked::Columns : Checked::Complete);
+    }
   }
 
   static std::unique_ptr<Table> On(std::shared_ptr<Database> database, const TableDef& d,
@@ -288,7 +361,7 @@ class PgTable final : public Table::Impl {
       if (SameName(index.name, indexName)) found = &index;
     }
     const std::string name(indexName);
-    if (!found || (exists && !db->HasIndex(def.name, found->name))) {
+    if (!found || (exists && !IndexThere(found->name))) {
       Fail("The table " + def.name + " has no index " + name + ".");
     }
     orderIndex = found->name;
@@ -304,6 +377,7 @@ class PgTable final : public Table::Impl {
       Fail(e.description);
     }
     WriteTx([&] { db->Run(IndexSql(index)); });
+    indexesThere.push_back(index.name);
     for (const Index& known : def.indexes) {
       if (SameName(known.name, index.name)) return;
     }
@@ -790,7 +864,7 @@ class PgTable final : public Table::Impl {
   void CreateMissing() {
     std::vector<const Index*> missing;
     for (const Index& index : def.indexes) {
-      if (!exists || !db->HasIndex(def.name, index.name)) missing.push_back(&index);
+      if (!exists || !IndexThere(index.name)) missing.push_back(&index);
     }
     const bool counted = exists || db->HasTable(kCounterTable);
     if (exists && counted && missing.empty()) return;
@@ -808,6 +882,7 @@ class PgTable final : public Table::Impl {
       db->Run(sql + ")");
       for (const Index* index : missing) db->Run(IndexSql(*index));
       db->Run("COMMIT");
+      for (const Index* index : missing) indexesThere.push_back(index->name);
     } catch (...) {
       try {
         db->Run("ROLLBACK");
@@ -817,6 +892,16 @@ class PgTable final : public Table::Impl {
       throw;
     }
     exists = true;
+  }
+
+  // Whether the server holds the index, its names asked once per table.
+  bool IndexThere(const std::string& name) {
+    if (!indexesKnown) {
+      indexesThere = db->IndexNames(def.name);
+      indexesKnown = true;
+    }
+    return std::any_of(indexesThere.begin(), indexesThere.end(),
+                       [&](const std::string& there) { return SameName(there, name); });
   }
 
   void CheckColumns() {
@@ -850,6 +935,8 @@ class PgTable final : public Table::Impl {
   bool forward = true, complete = false;
   std::uint64_t generation = 0;
   bool inWrite = false;
+  std::vector<std::string> indexesThere;  // of the table on the server, once known
+  bool indexesKnown = false;
 };
 
 Place Require(const std::string& path) {
@@ -865,7 +952,7 @@ Place Require(const std::string& path) {
 class ServerSource final : public Source::Impl {
  public:
   explicit ServerSource(const std::string& path) : db_(Connect(Require(path))) {
-    schemaId_ = SchemaId();
+    schemaId_ = db_->CurrentSchemaId();
     if (schemaId_.empty()) db_->Fail("The database does not exist.");
   }
 
@@ -893,7 +980,7 @@ class ServerSource final : public Source::Impl {
 
   bool StillAtPath() override {
     try {
-      return SchemaId() == schemaId_;
+      return db_->CurrentSchemaId() == schemaId_;
     } catch (const Error&) {
       return false;  // the connection is lost: a new source connects again
     }
@@ -932,13 +1019,6 @@ class ServerSource final : public Source::Impl {
   }
 
  private:
-  // The schema's identity: another after a drop and a restore.
-  std::string SchemaId() const {
-    const pg::Result r =
-        db_->Run("SELECT oid::text FROM pg_catalog.pg_namespace WHERE nspname = $1", {db_->schema});
-    return r.Rows() == 0 ? "" : r.At(0, 0).value_or("");
-  }
-
   // The rows read, as a database file at target made anew, in one write.
   static void WriteCopy(const std::string& target, const std::vector<const TableDef*>& tables,
                         const std::vector<std::vector<Row>>& rows) {
