@@ -25,8 +25,9 @@ namespace {
 using namespace ws;
 
 // The saving workstations on one server home and the saves each makes: at
-// about 70 saves a second on the test server, 16 x 200 keeps the run near 45 s.
-constexpr int kSavers = 16, kSavesEach = 200;
+// about 130 saves a second on the test server (each commit synced), 16 x 500
+// runs for about a minute.
+constexpr int kSavers = 16, kSavesEach = 500;
 
 // Two workstations start Investigate on one report: the second is refused by
 // the lock and changes nothing, the first saves, and the second then finds
