@@ -62,6 +62,7 @@ std::int64_t CopiedVersion = 0;
 std::uint32_t CopiedCounter = 0;  // the shared database's change counter the copy holds
 std::int32_t CopiedSeq = 0;       // the last change row the copy holds
 bool CopyIsCurrent();
+bool CatchUpLocalCopy();
 
 // The copy's own pending records and change rows, beside the report table.
 std::unique_ptr<store::Table> PendingCopy, ChangesCopy;
@@ -239,6 +240,12 @@ void RemakeLocalCopy() {
     return;
   }
   PreparedFrom.clear();
+  // A copy of this database already held takes what changed since, as before
+  // a command: the list opening again costs no whole copy.
+  if (CopyIsCurrent() || CatchUpLocalCopy()) {
+    ReportTable->SetIndex(ReportOrder);
+    return;
+  }
   for (std::string path, cause; !TryRemakeLocalCopy(ProjectDbPath, path, cause);) {
     if (ShowFileError("Can't access file ", path, cause, ui::Buttons::AbortRetryIgnore) !=
         ui::Answer::Retry) {

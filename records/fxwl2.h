@@ -19,8 +19,10 @@
 extern std::unique_ptr<store::Table> ReportTable;
 extern std::string LocalCopyPath;  // "db" + hhmmss + ".tmp", chosen once per run
 
-// Copies the shared project database over the local copy and opens the
-// report table on it again, in the order last set. The copy is made beside
+// Brings the local copy to the shared project database as it stands and opens
+// the report table on it, in the order last set: a copy of the same database
+// takes the rows changed since (as before a command); any other is copied
+// over whole. The copy is made beside
 // the old one and then put in its place, so a failed copy leaves the old one
 // whole. Nothing goes on without a copy: a failure shows the file that failed
 // with its cause, and Retry copies again while Abort and Ignore end the
