@@ -75,115 +75,6 @@ constexpr double kCopyFactor = 1.5;
 constexpr int kSyncRuns = 41;
 constexpr const char* kMarkPrefix = "/fixwell-bench-mark/";
 
-// The program as after its start-up: signed on, the project's lists and
-// options read, the main window and the problem list shown on a fresh local
-// copy made in the current folder.
-void StartProgram(const stdfs::path& home) {
-  SignOn(home, kData);
-  if (!ReadUserRow(CurrentUser, UserRecord)) {
-    throw std::runtime_error("the data set has no user " + CurrentUser);
-  }
-  UserRecord.PwHash.clear();
-  ReadPriorities();
-  ReadProblemTypes();
-  ReadDetectMethods();
-  ReadWorkflowOptions();
-  OnViewRequested = ShowReport;
-  ui::SetMainWindow(frmMainMenu);
-  ui::Show(frmMainMenu);
-  EnterListMode();
-  OpenProblemList();
-  ui::Refresh();
-}
-
-bool Editing() {
-  return frmMainMenu.menuSave.visible && frmProbRpt.Visible();
-}
-
-// The list shows report `number` as its current line (the list is in number
-// order with every report selected, so its position is its number).
-void ShowInList(int number) {
-  if (Editing()) frmMainMenu.menuCancel.onClick();
-  ListPosition top = number - kListRows / 2;
-  ListPosition target = number;
-  ShowListPage(top, target);
-  ui::Refresh();
-  if (ProblemRecord.Number != number) {
-    throw std::runtime_error("the list does not show report " + std::to_string(number) +
-                             " at its position; is it in number order with every report?");
-  }
-}
-
-// The step a command works on is somebody else's: it asks first, and the
-// script answers Yes.
-void AnswerStepQuestion(ui::ScriptDriver& script, Action action) {
-  const bool investigate = action == Action::Investigate;
-  if (action != Action::Investigate && action != Action::Resolve) return;
-  const std::string& person = investigate ? ProblemRecord.Investigator : ProblemRecord.Resolver;
-  if (text::CollateEqual(text::TrimRight(person), CurrentUser)) return;
-  script.ExpectBox(std::string(investigate ? "Investigation" : "Resolution") +
-                       " of this PR is not assigned\r\nto you (" + CurrentUser +
-                       ").\r\n\r\nDo you want to continue?",
-                   ui::Answer::Yes);
-}
-
-ui::MenuItem& ItemOf(Action action) {
-  switch (action) {
-    case Action::Investigate:
-      return frmMainMenu.menuInvestigate;
-    case Action::Resolve:
-      return frmMainMenu.menuResolve;
-    default:
-      return frmMainMenu.menuModify;
-  }
-}
-
-const char* NameOf(Action action) {
-  switch (action) {
-    case Action::Investigate:
-      return "Investigate";
-    case Action::Resolve:
-      return "Resolve";
-    default:
-      return "Modify";
-  }
-}
-
-// The command's menu item picked over the list, to the edit on the screen.
-void Start(ui::ScriptDriver& script, Action action, int number) {
-  AnswerStepQuestion(script, action);
-  ItemOf(action).onClick();
-  ui::Refresh();
-  if (!Editing() || ProblemRecord.Number != number || !script.Done()) {
-    throw std::runtime_error(std::string(NameOf(action)) + " did not start on report " +
-                             std::to_string(number));
-  }
-}
-
-// What the edit changes before it is saved: the title of a Modify, the
-// resolution of a Resolve.
-void ChangeEdit(Action action, int serial) {
-  if (action == Action::Resolve) {
-    frmEditWin.txtInfo.SetText("Resolved by the benchmark, run " + std::to_string(serial) + ".");
-  } else {
-    frmProbRpt.txtTitle.SetText("Modified by the benchmark " + std::to_string(serial));
-  }
-  ui::Refresh();
-}
-
-// Save from the edit to the list shown again.
-void Save(ui::ScriptDriver& script, Action action) {
-  const std::int16_t whenToClose = WorkflowOptions.WhenToClose;
-  if (action == Action::Resolve && whenToClose == kCloseWhenResolved) {
-    script.ExpectBox("Do you want to close the PR?", ui::Answer::No);
-  }
-  frmMainMenu.menuSave.onClick();
-  ui::Refresh();
-  if (Editing() || !frmProbList.Visible() || !script.Done()) {
-    throw std::runtime_error(std::string("the save of ") + NameOf(action) + " did not complete");
-  }
-}
-
 // Reports a command applies to, one per state, from the middle of the list
 // on.
 struct Reports {
@@ -232,7 +123,7 @@ int Traced(const stdfs::path& home, const stdfs::path& dir, int number, int othe
   const stdfs::path folder = dir / "traced-workstation";
   stdfs::create_directories(folder);
   stdfs::current_path(folder);
-  StartProgram(home);
+  StartProgram(home, kData);
   OtherWorkstation elsewhere(home, dir);
   ShowInList(number);
   Mark("start-unchanged/begin");
@@ -440,7 +331,7 @@ Figures MeasureProject(const stdfs::path& dir, int n) {
   ui::Attach(script);
   // The local copy lands in the current folder, as the program's does.
   stdfs::current_path(dir);
-  StartProgram(home);
+  StartProgram(home, kData);
   const Reports reports = FindReports(n, 10);
   OtherWorkstation elsewhere(home, dir);
   MeasureStarts(f, script, elsewhere, reports);

@@ -1,12 +1,14 @@
 // What the benchmarks share: medians of timed runs, the bytes the process
 // reads, the shell commands they compare against, the generated data sets
 // they measure (made once by fixwell-setup and fixwell-gen and reused while
-// they hold their reports), another workstation's save in a process of its
-// own, the figures printed against their targets, and the command line
-// [--reports N] [DIR].
+// they hold their reports; on a server home too), the program driven through
+// its menus as a user drives it, another workstation's save in a process of
+// its own, workstations saving at once, the figures printed against their
+// targets, and the command line [--reports N] [DIR].
 #pragma once
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,13 +26,20 @@
 #include <utility>
 #include <vector>
 
+#include "list/pr_list.h"
+#include "list/problist.h"
 #include "platform/forms.h"
 #include "platform/script.h"
 #include "platform/tablestore.h"
+#include "platform/text.h"
 #include "records/constant.h"
 #include "records/fxwl.h"
 #include "records/fxwl2.h"
 #include "records/global.h"
+#include "screens/editwin.h"
+#include "screens/pr.h"
+#include "setup/config.h"
+#include "shell/mainmenu.h"
 #include "shell/state.h"
 
 namespace bench {
@@ -129,6 +138,10 @@ struct DataSet {
   const char* password = "benchmark";  // a password has at least 8 characters
   int team = 12;
   std::optional<int> textBytes;  // of each text; none: fixwell-gen's own size
+  // fixwell-gen's choices and day: with a day given, the same reports in
+  // every home made from the set, whenever it is made.
+  int seed = 1;
+  const char* today = nullptr;  // YYYY-MM-DD; none: the clock's day
 };
 
 inline stdfs::path ProjectDir(const stdfs::path& home, const DataSet& set) {
@@ -150,6 +163,21 @@ inline stdfs::path ReportsHome(const stdfs::path& dir, int n) {
   return dir / ("reports-" + std::to_string(n)) / "home";
 }
 
+// Fills an empty home (a folder or a server URI) with the data set of n
+// reports, by the program's own tools.
+inline void MakeDataSet(const std::string& home, int n, const DataSet& set) {
+  const std::string tools = FIXWELL_TOOLS_DIR;
+  Shell("printf '%s\\n' " + Quoted(set.password) + " | " + Quoted(tools + "/fixwell-setup") +
+        " --home " + Quoted(home) + " --user " + Quoted(set.user) + " --password-stdin --project " +
+        Quoted(set.project) + " >/dev/null");
+  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home) + " --project " +
+        Quoted(set.project) + " --reports " + std::to_string(n) + " --team " +
+        std::to_string(set.team) +
+        (set.textBytes ? " --text-bytes " + std::to_string(*set.textBytes) : "") + " --seed " +
+        std::to_string(set.seed) + (set.today ? std::string(" --today ") + set.today : "") +
+        " >/dev/null");
+}
+
 // Makes the data set of n reports in home unless a complete one is there
 // (its setup database and a project of exactly n reports); returns home.
 inline stdfs::path PrepareHome(const stdfs::path& home, int n, const DataSet& set) {
@@ -157,15 +185,23 @@ inline stdfs::path PrepareHome(const stdfs::path& home, int n, const DataSet& se
   std::cout << "Making " << n << " reports in " << home.string() << " ..." << std::endl;
   stdfs::remove_all(home);
   stdfs::create_directories(home);
-  const std::string tools = FIXWELL_TOOLS_DIR;
-  Shell("printf '%s\\n' " + Quoted(set.password) + " | " + Quoted(tools + "/fixwell-setup") +
-        " --home " + Quoted(home.string()) + " --user " + Quoted(set.user) +
-        " --password-stdin --project " + Quoted(set.project) + " >/dev/null");
-  Shell(Quoted(tools + "/fixwell-gen") + " --home " + Quoted(home.string()) + " --project " +
-        Quoted(set.project) + " --reports " + std::to_string(n) + " --team " +
-        std::to_string(set.team) +
-        (set.textBytes ? " --text-bytes " + std::to_string(*set.textBytes) : "") + " >/dev/null");
+  MakeDataSet(home.string(), n, set);
   return home;
+}
+
+// The same on a server home, given by its URI: a complete data set is kept,
+// an empty database filled; a database holding anything else is left alone
+// and refused, as it cannot be emptied the way a folder is.
+inline void PrepareServerHome(const std::string& uri, int n, const DataSet& set) {
+  const std::string home = HomeDirFrom(uri);  // registers the home with the store
+  const std::string setup = home + "/FXWL.MDB";
+  if (store::IsDatabase(setup)) {
+    if (ReportsIn(home + "/" + set.project + "/" + set.project + ".MDB") == n) return;
+    throw std::runtime_error("the server home " + home + " holds another data set than " +
+                             std::to_string(n) + " reports; give an empty database");
+  }
+  std::cout << "Making " << n << " reports in " << home << " ..." << std::endl;
+  MakeDataSet(uri, n, set);
 }
 
 // The median of runs of cp of the database file, to DIR/cp-copy.tmp.
@@ -187,6 +223,118 @@ inline void SignOn(const stdfs::path& home, const DataSet& set) {
   SetHome(home.string());
   CurrentUser = set.user;
   SetCurrentProject(set.project);
+}
+
+// --- The program driven as a user drives it ---
+
+// The program as after its start-up: signed on, the project's lists and
+// options read, the main window and the problem list shown on a fresh local
+// copy made in the current folder.
+inline void StartProgram(const stdfs::path& home, const DataSet& set) {
+  SignOn(home, set);
+  if (!ReadUserRow(CurrentUser, UserRecord)) {
+    throw std::runtime_error("the data set has no user " + CurrentUser);
+  }
+  UserRecord.PwHash.clear();
+  ReadPriorities();
+  ReadProblemTypes();
+  ReadDetectMethods();
+  ReadWorkflowOptions();
+  OnViewRequested = ShowReport;
+  ui::SetMainWindow(frmMainMenu);
+  ui::Show(frmMainMenu);
+  EnterListMode();
+  OpenProblemList();
+  ui::Refresh();
+}
+
+inline bool Editing() {
+  return frmMainMenu.menuSave.visible && frmProbRpt.Visible();
+}
+
+// The list shows report `number` as its current line (the list is in number
+// order with every report selected, so its position is its number).
+inline void ShowInList(int number) {
+  if (Editing()) frmMainMenu.menuCancel.onClick();
+  ListPosition top = number - kListRows / 2;
+  ListPosition target = number;
+  ShowListPage(top, target);
+  ui::Refresh();
+  if (ProblemRecord.Number != number) {
+    throw std::runtime_error("the list does not show report " + std::to_string(number) +
+                             " at its position but report " + std::to_string(ProblemRecord.Number) +
+                             "; is it in number order with every report?");
+  }
+}
+
+// The step a command works on is somebody else's: it asks first, and the
+// script answers Yes.
+inline void AnswerStepQuestion(ui::ScriptDriver& script, Action action) {
+  const bool investigate = action == Action::Investigate;
+  if (action != Action::Investigate && action != Action::Resolve) return;
+  const std::string& person = investigate ? ProblemRecord.Investigator : ProblemRecord.Resolver;
+  if (text::CollateEqual(text::TrimRight(person), CurrentUser)) return;
+  script.ExpectBox(std::string(investigate ? "Investigation" : "Resolution") +
+                       " of this PR is not assigned\r\nto you (" + CurrentUser +
+                       ").\r\n\r\nDo you want to continue?",
+                   ui::Answer::Yes);
+}
+
+inline ui::MenuItem& ItemOf(Action action) {
+  switch (action) {
+    case Action::Investigate:
+      return frmMainMenu.menuInvestigate;
+    case Action::Resolve:
+      return frmMainMenu.menuResolve;
+    default:
+      return frmMainMenu.menuModify;
+  }
+}
+
+inline const char* NameOf(Action action) {
+  switch (action) {
+    case Action::Investigate:
+      return "Investigate";
+    case Action::Resolve:
+      return "Resolve";
+    default:
+      return "Modify";
+  }
+}
+
+// The command's menu item picked over the list, to the edit on the screen.
+inline void Start(ui::ScriptDriver& script, Action action, int number) {
+  AnswerStepQuestion(script, action);
+  ItemOf(action).onClick();
+  ui::Refresh();
+  if (!Editing() || ProblemRecord.Number != number || !script.Done()) {
+    throw std::runtime_error(std::string(NameOf(action)) + " did not start on report " +
+                             std::to_string(number));
+  }
+}
+
+// What the edit changes before it is saved: the title of a Modify, the
+// resolution of a Resolve.
+inline void ChangeEdit(Action action, int serial) {
+  if (action == Action::Resolve) {
+    frmEditWin.txtInfo.SetText("Resolved by the benchmark, run " + std::to_string(serial) + ".");
+  } else {
+    frmProbRpt.txtTitle.SetText("Modified by the benchmark " + std::to_string(serial));
+  }
+  ui::Refresh();
+}
+
+// Save from the edit to the list shown again.
+inline void Save(ui::ScriptDriver& script, Action action) {
+  const std::int16_t whenToClose = WorkflowOptions.WhenToClose;
+  if (action == Action::Resolve && whenToClose == kCloseWhenResolved) {
+    script.ExpectBox("Do you want to close the PR?", ui::Answer::No);
+  }
+  frmMainMenu.menuSave.onClick();
+  ui::Refresh();
+  if (Editing() || !frmProbList.Visible() || !script.Done()) {
+    throw std::runtime_error(std::string("the save of ") + NameOf(action) + " did not complete");
+  }
 }
 
 // --- Another workstation ---
@@ -241,6 +389,151 @@ class OtherWorkstation {
   stdfs::path home_, dir_;
   int serial_ = 0;
 };
+
+// --- Workstations saving at once ---
+
+// What one workstation of SavesAtOnce made: its saves, the time from the
+// start to the end of the last, and the median save.
+struct SaveRun {
+  int saves = 0;
+  double ms = 0, medianMs = 0;
+};
+
+// One more save of this workstation, as the program makes it: report
+// `number` taken to edit (the refresh, its lock, its texts), its title
+// changed, WriteReport, and the list shown again. (The list is not walked to
+// the report: with others saving meanwhile, its page may be of an older
+// state.)
+inline void SaveOneMore(int number, const std::string& title) {
+  ProblemRecord.Number = static_cast<std::int16_t>(number);
+  if (!RefreshLocalDatabase() || !LockReport()) {
+    throw std::runtime_error("report " + std::to_string(number) + " could not be taken to edit");
+  }
+  ReadReportTexts();
+  ProblemRecord.Title = title;
+  CurrentAction = Action::Modify;
+  ForgetSaveProgress();
+  const bool saved = WriteReport();
+  ReleaseReportLock();
+  if (!saved) throw std::runtime_error("report " + std::to_string(number) + " was not saved");
+  ReturnToList();
+  ui::Refresh();
+}
+
+// The work of --save-loop HOME FOLDER INDEX WORKERS SECONDS: a workstation
+// started in FOLDER as the program starts, "ready" on its standard output;
+// after a line on its standard input it saves a Modify after another for
+// SECONDS (SaveOneMore), of reports INDEX + 1,
+// INDEX + 1 + WORKERS, ... in turn (so no two workstations want one report's
+// lock), then prints "saved SAVES MS MEDIAN_MS". Status 0 when it ran.
+inline int SaveLoop(const std::string& home, const stdfs::path& folder, int index, int workers,
+                    double seconds, const DataSet& set) {
+  ResetProgramState();
+  ui::ScriptDriver script;
+  ui::Attach(script);
+  stdfs::create_directories(folder);
+  stdfs::current_path(folder);
+  StartProgram(home, set);
+  const int reports = SelectedCount;
+  std::cout << "ready" << std::endl;
+  std::string line;
+  if (!std::getline(std::cin, line)) return 1;
+  std::vector<double> each;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  int number = 1 + index % std::max(1, reports);
+  while (Clock::now() < end) {
+    const Clock::time_point one = Clock::now();
+    SaveOneMore(number, "Saved at once " + std::to_string(each.size() + 1));
+    each.push_back(Ms(Clock::now() - one));
+    number += workers;
+    if (number > reports) number = 1 + index % std::max(1, reports);
+  }
+  const double ms = Ms(Clock::now() - start);
+  const std::size_t saves = each.size();
+  std::cout << "saved " << saves << " " << ms << " " << Median(std::move(each)) << std::endl;
+  CloseLocalCopy();
+  ui::Detach();
+  return 0;
+}
+
+// What `workers` workstations saving at once made, each a process of this
+// program run with --save-loop in DIR/saver-K: their saves per second
+// together, and the median of their median saves.
+struct SaveRate {
+  int workers = 0, saves = 0;
+  double seconds = 0, perSecond = 0, medianMs = 0;
+};
+
+inline SaveRate SavesAtOnce(const std::string& home, const stdfs::path& dir, int workers,
+                            double seconds) {
+  struct Worker {
+    pid_t pid = -1;
+    FILE* in = nullptr;   // the worker's standard output
+    FILE* out = nullptr;  // its standard input
+  };
+  std::vector<Worker> all;
+  const std::string self = SelfPath();
+  for (int k = 0; k < workers; ++k) {
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+      throw std::runtime_error("no pipe");
+    std::cout << std::flush;
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot start a workstation");
+    if (pid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      close(toChild[0]);
+      close(toChild[1]);
+      close(fromChild[0]);
+      close(fromChild[1]);
+      const std::string folder = (dir / ("saver-" + std::to_string(k))).string();
+      const std::string index = std::to_string(k), count = std::to_string(workers),
+                        span = std::to_string(seconds);
+      execl(self.c_str(), self.c_str(), "--save-loop", home.c_str(), folder.c_str(), index.c_str(),
+            count.c_str(), span.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    all.push_back({pid, fdopen(fromChild[0], "r"), fdopen(toChild[1], "w")});
+  }
+  const auto readLine = [](FILE* f) {
+    std::string line;
+    for (int c = std::fgetc(f); c != EOF && c != '\n'; c = std::fgetc(f)) {
+      line += static_cast<char>(c);
+    }
+    return line;
+  };
+  bool ok = true;
+  for (Worker& w : all) ok = readLine(w.in) == "ready" && ok;
+  for (Worker& w : all) {
+    std::fputs(ok ? "go\n" : "", w.out);
+    std::fclose(w.out);  // a workstation not ready, or not told to go, ends
+  }
+  SaveRate rate;
+  rate.workers = workers;
+  std::vector<double> medians;
+  for (Worker& w : all) {
+    SaveRun run;
+    const std::string line = readLine(w.in);
+    ok = std::sscanf(line.c_str(), "saved %d %lf %lf", &run.saves, &run.ms, &run.medianMs) == 3 &&
+         ok;
+    std::fclose(w.in);
+    int status = 0;
+    waitpid(w.pid, &status, 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rate.saves += run.saves;
+    rate.seconds = std::max(rate.seconds, run.ms / 1000);
+    medians.push_back(run.medianMs);
+  }
+  if (!ok) throw std::runtime_error("a saving workstation failed on " + home);
+  rate.perSecond = rate.seconds > 0 ? rate.saves / rate.seconds : 0;
+  rate.medianMs = Median(std::move(medians));
+  return rate;
+}
 
 // --- Figures ---
 
