@@ -134,21 +134,23 @@ Result Connection::Exec(std::string_view sql,
     throw Failure(shown_, reason, state);
   }
   Result result;
-  const int rows = PQntuples(res), columns = PQnfields(res);
-  result.values_.resize(static_cast<std::size_t>(rows));
-  for (int r = 0; r < rows; ++r) {
-    auto& row = result.values_[static_cast<std::size_t>(r)];
-    for (int c = 0; c < columns; ++c) {
-      if (PQgetisnull(res, r, c)) {
-        row.emplace_back(std::nullopt);
-      } else {
-        row.emplace_back(
-            std::string(PQgetvalue(res, r, c), static_cast<std::size_t>(PQgetlength(res, r, c))));
-      }
-    }
-  }
-  PQclear(res);
+  result.res_ = std::shared_ptr<pg_result>(res, PQclear);
+  result.rows_ = PQntuples(res);
   return result;
+}
+
+bool Result::IsNull(int row, int column) const {
+  return PQgetisnull(res_.get(), row, column) != 0;
+}
+
+std::string_view Result::View(int row, int column) const {
+  return std::string_view(PQgetvalue(res_.get(), row, column),
+                          static_cast<std::size_t>(PQgetlength(res_.get(), row, column)));
+}
+
+std::optional<std::string> Result::At(int row, int column) const {
+  if (IsNull(row, column)) return std::nullopt;
+  return std::string(View(row, column));
 }
 
 bool Connection::TryLock(int key1, int key2) {

@@ -14,6 +14,8 @@
 
 #include "platform/tablestore.h"
 
+struct pg_result;  // libpq's PGresult
+
 namespace pg {
 
 // Whether a home names a server: a postgresql:// or postgres:// URI.
@@ -31,14 +33,20 @@ struct Failure : store::Error {
   std::string state;
 };
 
-// The rows of one statement, every value as text (NULL as nullopt).
+// The rows of one statement, every value as text (NULL as nullopt), read
+// where libpq holds them.
 class Result {
  public:
-  int Rows() const { return static_cast<int>(values_.size()); }
-  const std::optional<std::string>& At(int row, int column) const {
-    return values_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-  }
-  std::vector<std::vector<std::optional<std::string>>> values_;
+  int Rows() const { return rows_; }
+  std::optional<std::string> At(int row, int column) const;
+  bool IsNull(int row, int column) const;
+  // The value's bytes, valid while the result lives; empty for NULL.
+  std::string_view View(int row, int column) const;
+
+ private:
+  friend class Connection;
+  std::shared_ptr<pg_result> res_;
+  int rows_ = 0;
 };
 
 class Connection {

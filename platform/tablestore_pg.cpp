@@ -112,6 +112,13 @@ std::optional<Place> PlaceOf(const std::string& path) {
   return std::nullopt;
 }
 
+// A whole number as the server writes it; 0 for NULL ("").
+std::int64_t WholeOf(std::string_view text) {
+  std::int64_t n = 0;
+  std::from_chars(text.data(), text.data() + text.size(), n);
+  return n;
+}
+
 std::string NumberText(const Value& v) {
   if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
   char buffer[64];
@@ -672,27 +679,29 @@ class PgTable final : public Table::Impl {
   // at its width.
   Fetched RowAt(const pg::Result& r, int i) const {
     Fetched f;
-    f.rowid = std::strtoll(r.At(i, 0)->c_str(), nullptr, 10);
-    f.key = r.At(i, 1).value_or("");
+    f.rowid = WholeOf(r.View(i, 0));
+    f.key = r.View(i, 1);
+    f.row.values.reserve(def.columns.size());
     for (std::size_t c = 0; c < def.columns.size(); ++c) {
-      const std::optional<std::string>& v = r.At(i, static_cast<int>(c) + 2);
+      const int at = static_cast<int>(c) + 2;
+      const std::string_view v = r.View(i, at);  // "" for NULL
       const Column& column = def.columns[c];
       switch (column.type) {
         case Type::Int16:
         case Type::Int32:
-          f.row.values.emplace_back(std::int64_t{v ? std::strtoll(v->c_str(), nullptr, 10) : 0});
+          f.row.values.emplace_back(WholeOf(v));
           break;
         case Type::Double:
-          f.row.values.emplace_back(v ? std::strtod(v->c_str(), nullptr) : 0.0);
+          f.row.values.emplace_back(r.IsNull(i, at) ? 0.0 : std::strtod(v.data(), nullptr));
           break;
         case Type::Text: {
-          const std::string s = v.value_or("");
-          f.row.values.emplace_back(
-              CharacterCount(s) == column.width ? s : text::PadRight(s, column.width));
+          std::string s(v);
+          if (CharacterCount(s) != column.width) s = text::PadRight(s, column.width);
+          f.row.values.emplace_back(std::move(s));
           break;
         }
         case Type::Memo:
-          f.row.values.emplace_back(v.value_or(""));
+          f.row.values.emplace_back(std::string(v));
           break;
       }
     }
@@ -1029,16 +1038,26 @@ class ServerSource final : public Source::Impl {
     }
     if (tables.empty()) return;
     try {
+      // The rows first, then the indexes: an index built over rows already
+      // there costs less than one kept up row by row.
+      std::vector<TableDef> bare;
+      for (const TableDef* def : tables) {
+        bare.push_back(*def);
+        bare.back().indexes.clear();
+      }
       std::vector<std::unique_ptr<Table>> copies;
-      copies.push_back(Table::Open(target, *tables[0], Access::Scratch));
+      copies.push_back(Table::Open(target, bare[0], Access::Scratch));
       for (std::size_t i = 1; i < tables.size(); ++i) {
-        copies.push_back(Table::OpenBeside(*copies[0], *tables[i]));
+        copies.push_back(Table::OpenBeside(*copies[0], bare[i]));
       }
       copies[0]->Write([&] {
         for (std::size_t i = 0; i < copies.size(); ++i) {
           for (const Row& row : rows[i]) copies[i]->Insert(row);
         }
       });
+      for (std::size_t i = 0; i < copies.size(); ++i) {
+        for (const Index& index : tables[i]->indexes) copies[i]->CreateIndex(index);
+      }
     } catch (...) {
       std::remove(target.c_str());  // a partial copy is no copy
       throw;
