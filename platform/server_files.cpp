@@ -255,7 +255,8 @@ bool ProjectReady(Home& home, pg::Connection& c, const std::string& project, Nee
     c.Exec("CREATE TABLE IF NOT EXISTS " + s +
            "PR_Orphans (Name text PRIMARY KEY, Content text NOT NULL)");
     c.Exec("CREATE TABLE IF NOT EXISTS " + s +
-           "TransLog (Seq bigserial PRIMARY KEY, Line text NOT NULL)");
+           "TransLog (Seq bigserial PRIMARY KEY, Line text NOT NULL, At bigint NOT NULL)");
+    c.Exec("CREATE INDEX IF NOT EXISTS translog_at ON " + s + "TransLog (At)");
     c.Exec("CREATE TABLE IF NOT EXISTS " + s +
            "Templates (Name text PRIMARY KEY, Content text NOT NULL)");
   }
@@ -329,11 +330,9 @@ void LockLog(pg::Connection& c, const std::string& project) {
 // with its CR LF).
 std::vector<std::string> LogLinesFrom(pg::Connection& c, const std::string& project,
                                       std::int64_t from) {
-  const pg::Result r = c.Exec(
-      "SELECT Line FROM (SELECT Seq, Line, SUM(octet_length(Line) + 2) OVER (ORDER BY Seq) - "
-      "(octet_length(Line) + 2) AS at FROM " +
-          Schema(project) + "TransLog) t WHERE at >= $1 ORDER BY Seq",
-      {std::to_string(from)});
+  const pg::Result r =
+      c.Exec("SELECT Line FROM " + Schema(project) + "TransLog WHERE At >= $1 ORDER BY Seq",
+             {std::to_string(from)});
   std::vector<std::string> lines;
   for (int i = 0; i < r.Rows(); ++i) lines.push_back(r.At(i, 0).value_or(""));
   return lines;
@@ -341,7 +340,14 @@ std::vector<std::string> LogLinesFrom(pg::Connection& c, const std::string& proj
 
 void InsertLines(pg::Connection& c, const std::string& project,
                  const std::vector<std::string>& lines) {
-  const std::string insert = "INSERT INTO " + Schema(project) + "TransLog (Line) VALUES ($1)";
+  // Each line keeps where it starts in the log as a file (the bytes of the
+  // lines before it, each with its CR LF), so a size or a position is one
+  // look at the last line, whatever the log's length. Appends hold the log's
+  // lock, so the last line is the one before.
+  const std::string log = Schema(project) + "TransLog";
+  const std::string insert =
+      "INSERT INTO " + log + " (Line, At) SELECT $1, coalesce((SELECT At + " +
+      "octet_length(Line) + 2 FROM " + log + " ORDER BY Seq DESC LIMIT 1), 0)";
   for (const std::string& line : lines) c.Exec(insert, {line});
 }
 
@@ -476,11 +482,10 @@ bool ReadLogLines(const std::string& path, std::vector<std::string>& lines, std:
     const pg::Result r =
         maxBytes == SIZE_MAX
             ? (*lease).Exec("SELECT Line FROM " + log + " ORDER BY Seq")
-            : (*lease).Exec(
-                  "SELECT Line FROM (SELECT Seq, Line, SUM(octet_length(Line) + 2) "
-                  "OVER (ORDER BY Seq DESC) AS back FROM " +
-                      log + ") t WHERE back <= $1 ORDER BY Seq",
-                  {std::to_string(maxBytes)});
+            : (*lease).Exec("SELECT Line FROM " + log +
+                                " WHERE At >= (SELECT At + octet_length(Line) + 2 FROM " + log +
+                                " ORDER BY Seq DESC LIMIT 1) - $1 ORDER BY Seq",
+                            {std::to_string(maxBytes)});
     if (r.Rows() == 0 && (*lease).Exec("SELECT 1 FROM " + log + " LIMIT 1").Rows() == 0)
       return Failed(error, MissingFileReason());
     lines.clear();
@@ -554,8 +559,9 @@ std::int64_t SizeOf(const std::string& path) {
     if (!ProjectReady(lease.home(), *lease, object.project, Need::Read)) return false;
     std::optional<pg::Result> r;
     if (object.what == Object::Log) {
-      r = (*lease).Exec("SELECT COALESCE(SUM(octet_length(Line) + 2), 0) FROM " +
-                        Schema(object.project) + "TransLog");
+      const std::string log = Schema(object.project) + "TransLog";
+      r = (*lease).Exec("SELECT coalesce((SELECT At + octet_length(Line) + 2 FROM " + log +
+                        " ORDER BY Seq DESC LIMIT 1), 0)");
     } else if (const std::optional<Row> row = RowOf(object)) {
       r = (*lease).Exec(
           "SELECT octet_length(Content) FROM " + row->table + " WHERE " + row->key + " = $1",
