@@ -116,7 +116,15 @@ Value ConvertValue(const Value& v, const Column& column, const std::string& path
       if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
       Fail(path, "The value for " + column.name + " must be a number, not text.");
     case Type::Text:
-      if (const auto* s = std::get_if<std::string>(&v)) return text::PadRight(*s, column.width);
+      if (const auto* s = std::get_if<std::string>(&v)) {
+        // Plain ASCII, the most of what is stored, is padded without decoding.
+        const auto width = static_cast<std::size_t>(column.width);
+        if (s->size() <= width &&
+            std::all_of(s->begin(), s->end(), [](char c) { return (c & 0x80) == 0; })) {
+          return s->size() == width ? *s : *s + std::string(width - s->size(), ' ');
+        }
+        return text::PadRight(*s, column.width);
+      }
       Fail(path, "The value for " + column.name + " must be text, not a number.");
     case Type::Memo:
       if (std::holds_alternative<std::string>(v)) return v;

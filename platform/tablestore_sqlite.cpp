@@ -1401,14 +1401,17 @@ void SqliteTable::Insert(const Row& given) {
   SqliteTable& t = *this;
   t.RequireWritable();
   const Row stored = t.ConvertRow(given);
-  std::string sql = "INSERT INTO " + Quote(t.def.name) + " (";
-  std::string marks;
-  for (std::size_t i = 0; i < t.def.columns.size(); ++i) {
-    sql += (i ? ", " : "") + Quote(t.def.columns[i].name);
-    marks += i ? ", ?" : "?";
-  }
   t.WriteTx([&] {
-    t.conn->Prepare(t.insert, sql + ") VALUES (" + marks + ")");
+    // The statement stays prepared: a copy inserts thousands of rows.
+    if (!t.insert) {
+      std::string sql = "INSERT INTO " + Quote(t.def.name) + " (";
+      std::string marks;
+      for (std::size_t i = 0; i < t.def.columns.size(); ++i) {
+        sql += (i ? ", " : "") + Quote(t.def.columns[i].name);
+        marks += i ? ", ?" : "?";
+      }
+      t.conn->Prepare(t.insert, sql + ") VALUES (" + marks + ")");
+    }
     t.BindRow(t.insert.get(), stored);
     t.RunChange(t.insert.get());
     t.cachedCount = -1;
