@@ -121,7 +121,9 @@ Value ConvertValue(const Value& v, const Column& column, const std::string& path
         const auto width = static_cast<std::size_t>(column.width);
         if (s->size() <= width &&
             std::all_of(s->begin(), s->end(), [](char c) { return (c & 0x80) == 0; })) {
-          return s->size() == width ? *s : *s + std::string(width - s->size(), ' ');
+          std::string padded = *s;
+          padded.resize(width, ' ');
+          return padded;
         }
         return text::PadRight(*s, column.width);
       }
