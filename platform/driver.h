@@ -69,6 +69,7 @@ struct WaitState {
   bool inputBox = false;
   std::string title;  // of the box
   std::string text;   // of the message box, or the input box's prompt
+  int buttons = 0;    // of the message box: 1 tells, more ask (the default first)
 };
 
 class Driver {

@@ -617,6 +617,16 @@ std::string LastErrorText() {
   return ErrorText(errno);
 }
 
+bool ReadSecretFile(const std::string& path, std::string& content, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return FailedErrno(error);
+  if ((st.st_mode & 077) != 0) {
+    if (error) *error = "Its group or others may read it; make it the owner's alone (chmod 600).";
+    return false;
+  }
+  return ReadAll(path, content, error, true);
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content, std::string* error) {
   if (!server::Owns(path)) return ReadAll(path, content, error);
   if (!server::IsLog(path)) return server::ReadContent(path, content, error);

@@ -162,6 +162,10 @@ bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
 // cause in error.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string* error = nullptr);
 
+// Reads a file that holds a secret (a password): refused, with the cause, when
+// its group or others may read it, as libpq refuses such a password file.
+bool ReadSecretFile(const std::string& path, std::string& content, std::string* error = nullptr);
+
 // Writes a whole text file so that a crash at any moment leaves either the old
 // or the new content: a temporary file beside it (path + ".tmp"), made new,
 // synced, renamed over the old one, the directory synced. Writers of one file

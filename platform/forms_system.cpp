@@ -337,6 +337,7 @@ WaitState WindowSystem::State() const {
       state.inputBox = !box->message;
       state.title = box->caption;
       state.text = box->text;
+      state.buttons = static_cast<int>(box->buttons.size());
     }
     break;
   }

@@ -13,15 +13,6 @@
 
 namespace ui {
 
-namespace {
-
-constexpr long long kStepGapMs = 1000;  // steps never make double clicks together
-constexpr long long kEventGapMs = 20;
-
-WindowSystem& System() {
-  return WindowSystem::Get();
-}
-
 Event KeyEvent(int code, int shiftState) {
   Event e;
   e.type = Event::Type::Key;
@@ -69,6 +60,15 @@ std::vector<Event> TypedKeys(std::string_view typed) {
     events.push_back(TypedKey(chars[i]));
   }
   return events;
+}
+
+namespace {
+
+constexpr long long kStepGapMs = 1000;  // steps never make double clicks together
+constexpr long long kEventGapMs = 20;
+
+WindowSystem& System() {
+  return WindowSystem::Get();
 }
 
 // A box as a message shows it: line ends visible.

@@ -30,6 +30,12 @@
 
 namespace ui {
 
+// The events of a key with its shift state, and of typed text, as a user's
+// keyboard makes them.
+Event KeyEvent(int code, int shiftState);
+Event TypedKey(char32_t c);
+std::vector<Event> TypedKeys(std::string_view typed);
+
 struct ScriptFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

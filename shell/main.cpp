@@ -10,6 +10,7 @@
 #include "platform/forms.h"
 #include "platform/terminal.h"
 #include "records/fxwl2.h"
+#include "shell/cmdline.h"
 #include "shell/startup.h"
 #include "shell/statbar.h"
 
@@ -24,7 +25,10 @@ constexpr const char* kUsage =
     "  FXWL_USER     the user to sign on as (optional)\n"
     "  FXWL_PROJECT  the project to open (optional)\n"
     "  FXWL_LPT1..3  where the printer ports LPT1 to LPT3 print (optional)\n"
-    "A first setup database is made with fixwell-setup (see fixwell-setup --help).\n";
+    "A first setup database is made with fixwell-setup (see fixwell-setup --help).\n"
+    "\n"
+    "With a subcommand it runs one job from a shell instead, with the rules of\n"
+    "the screens (list, show, history, ...): see fixwell help.\n";
 
 int RunProgram() {
   std::string error;
@@ -50,6 +54,14 @@ int RunProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (cmdline::Wanted(argc, argv)) {
+    try {
+      return cmdline::Run(argc, argv);
+    } catch (const std::exception& e) {
+      std::cerr << "fixwell: internal error: " << e.what() << "\n";
+      return 3;
+    }
+  }
   const std::string arg = argc > 1 ? argv[1] : "";
   if (arg == "--help" || arg == "-h") {
     std::cout << kUsage;
