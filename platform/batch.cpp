@@ -16,6 +16,10 @@ void BatchDriver::Answer(std::string textStart, bool yes) {
   answers_.emplace_back(std::move(textStart), yes);
 }
 
+void BatchDriver::Forget(const std::string& textStart) {
+  std::erase_if(told_, [&](const Told& t) { return t.text.starts_with(textStart); });
+}
+
 void BatchDriver::GivePassword(std::string secret) {
   if (password_) password::Wipe(*password_);
   password_ = std::move(secret);
@@ -40,7 +44,15 @@ Event BatchDriver::Next(const WaitState& state, bool wait) {
         }
       }
     }
+    const bool refused = told.unanswered;
     told_.push_back(std::move(told));
+    if (refused) {
+      // Never guessed: the program ends here, before anything the answer
+      // would decide.
+      Event quit;
+      quit.type = Event::Type::Quit;
+      return quit;
+    }
     // The default button (OK, Yes) or the escape answer (No, Cancel).
     pending_.push_back(KeyEvent(yes ? key::Enter : key::Esc, 0));
   } else if (state.inputBox && password_) {

@@ -2,8 +2,8 @@
 // The program's routines run as they do on the screens and say what they
 // would show: every message box is kept as a line of what was told. A box
 // that only tells is closed; a question is answered from the answers given
-// beforehand (by the start of its text) and otherwise refused: closed with
-// its escape answer (No, Cancel) and kept as unanswered, never guessed. The
+// beforehand (by the start of its text) and otherwise refused: kept as
+// unanswered and the program ended there (EndProgram(1)), never guessed. The
 // password box gets the password given, once; any other input box is
 // cancelled. Any other wait for input (a
 // dialog, the main loop) ends the program (EndProgram(1)), so a routine that
@@ -37,7 +37,11 @@ class BatchDriver : public Driver {
   // Typed into the next password box, then wiped.
   void GivePassword(std::string secret);
   const std::vector<Told>& Messages() const { return told_; }
-  // Whether the program waited for input no box or answer could give.
+  // Leaves out of the messages those whose text starts with textStart: a
+  // subcommand that reports their content itself.
+  void Forget(const std::string& textStart);
+  // Whether the program waited for input that no box or answer could give
+  // (a dialog, the main loop).
   bool Stuck() const { return stuck_; }
 
   Event Next(const WaitState& state, bool wait) override;
