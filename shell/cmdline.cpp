@@ -20,6 +20,7 @@
 #include "records/scripting.h"
 #include "records/util.h"
 #include "reports/showing.h"
+#include "shell/scripted.h"
 #include "shell/startup.h"
 
 namespace cmdline {
@@ -43,6 +44,26 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"show", "show N [--format text|json]", kShowHelp, ShowCommand},
     {"history", "history N [--format text|json]", kHistoryHelp, HistoryCommand},
+    {"new",
+     "new --title T [--priority N] [--type T] [--detection D] "
+     "[--description TEXT | --description-file F]",
+     kNewHelp, NewCommand},
+    {"assign", "assign N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
+     VerbCommand<Action::Assign>},
+    {"postpone", "postpone N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
+     VerbCommand<Action::Postpone>},
+    {"investigate", "investigate N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
+     VerbCommand<Action::Investigate>},
+    {"resolve", "resolve N [--FIELD VALUE]... [--text WHICH=TEXT]... [--close yes|no]",
+     kCommandHelp, VerbCommand<Action::Resolve>},
+    {"verify", "verify N [--FIELD VALUE]... [--text WHICH=TEXT]... [--close yes|no]", kCommandHelp,
+     VerbCommand<Action::Verify>},
+    {"fail", "fail N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
+     VerbCommand<Action::Fail>},
+    {"close", "close N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
+     VerbCommand<Action::Close>},
+    {"modify", "modify N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
+     VerbCommand<Action::Modify>},
 };
 
 constexpr const char* kGlobalHelp =
