@@ -181,6 +181,18 @@ bool SyncDir(const std::string& path, std::string* error) {
   return err == 0 || err == EINVAL || Failed(error, ErrorText(err));
 }
 
+}  // namespace
+
+bool SyncFileSystem(const std::string& path, std::string* error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FailedErrno(error);
+  const int err = syncfs(fd) == 0 ? 0 : errno;
+  CloseQuietly(fd);
+  return err == 0 || Failed(error, ErrorText(err));
+}
+
+namespace {
+
 // Takes (or, with type F_UNLCK, drops) the lock byte of a descriptor without
 // waiting. false with errno EAGAIN when another holds it.
 bool LockByte(int fd, short type, off_t at = kLockByte) {

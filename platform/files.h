@@ -182,6 +182,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view content,
 bool WriteWholeFile(const std::string& path, std::string_view content,
                     std::string* error = nullptr);
 
+// Makes durable every file written plainly (WriteWholeFile) on the file
+// system that holds path, in one call: for many files, where a sync of each
+// would cost far more. false with the cause in error.
+bool SyncFileSystem(const std::string& path, std::string* error = nullptr);
+
 // Copies a file byte for byte, replacing the target as WriteFileAtomic does.
 // Never for a database file that may be open (store::CopyDatabase).
 bool CopyBytes(const std::string& source, const std::string& target, std::string* error = nullptr);

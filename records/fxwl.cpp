@@ -260,6 +260,62 @@ bool WriteReport() {
   return true;
 }
 
+bool WriteNewReports(std::vector<NewReport>& reports) {
+  if (reports.empty()) return true;
+  const bool oneTransaction = fs::WrittenWithTableWrites(TransactionLogPath());
+  std::optional<ProjectTables> shared;
+  std::optional<SaveFailure> failure;
+  std::vector<int> numbers;
+  numbers.reserve(reports.size());
+  const auto complete = [&] {
+    for (const NewReport& r : reports) {
+      failure = CompleteSave(*shared, r.record.Number, false, false);
+      if (failure) return;
+    }
+  };
+  try {
+    shared = OpenSharedProjectTables();
+    shared->reports->SetIndex("IdxNumber");
+    shared->reports->Write([&] {
+      numbers.clear();
+      std::int64_t logEnd = fs::SizeOf(TransactionLogPath());
+      for (NewReport& r : reports) {
+        InsertNewReport(*shared->reports, r.record);
+        std::string lines;
+        for (const LoggedStep& step : r.log) {
+          lines += (lines.empty() ? "" : "\r\n") +
+                   LogLine(r.record.Number, step.action, step.user, step.at);
+        }
+        // The reports' lines go into the log in their order, so each
+        // report's are looked for only after the earlier ones'.
+        RecordPending(*shared, r.record.Number, Action::Originate, FormatReportTexts(r.texts),
+                      lines.empty() ? std::nullopt : std::optional<std::string>(lines), logEnd);
+        if (!lines.empty()) logEnd += static_cast<std::int64_t>(lines.size()) + 2;
+        numbers.push_back(r.record.Number);
+      }
+      RecordChanges(*shared, numbers);
+      if (!oneTransaction) return;
+      complete();
+      if (failure) throw CompletionFailed{};
+    });
+  } catch (const CompletionFailed&) {
+    ShowFileError("The reports could not be saved to file ", failure->path, failure->cause);
+    return false;
+  } catch (const store::Error& e) {
+    ShowFileError("The reports could not be saved to file ",
+                  e.path.empty() ? ProjectDbPath : e.path, e.description);
+    return false;
+  }
+  if (!oneTransaction) failure = CompleteNewReports(*shared, numbers);
+  shared.reset();
+  BringLocalCopyUpToDate();
+  if (failure) {
+    ShowFileError(failure->what, failure->path, failure->cause);
+    return false;
+  }
+  return true;
+}
+
 void ForgetSaveProgress() {
   Saving = SaveProgress{};
 }

@@ -111,6 +111,28 @@ void LoadCurrentReport();
 // that numbered its report, updates that report's row. false after the
 // failure has been told; Save again completes what is missing.
 bool WriteReport();
+// A step of a report's history as its transaction log line tells it.
+struct LoggedStep {
+  Action action = Action::Originate;
+  std::string user;
+  fs::Clock at{};
+};
+// A report to be added whole: its row, its texts and the steps its log lines
+// tell, oldest first.
+struct NewReport {
+  PrRecord record;
+  ReportTextSet texts;
+  std::vector<LoggedStep> log;
+};
+// Adds reports after those the project holds, numbered in their order, as
+// many originations saved in one write of the shared database: every row
+// with its pending record (its texts, its log lines) commits together or not
+// at all, then the records are completed (CompleteNewReports; on a server
+// home inside the write, each as a save's is). The numbers are put
+// in the records. false after the failure was told: a failed write commits
+// nothing; a completion that failed leaves its report's record for the next
+// workstation that meets it.
+bool WriteNewReports(std::vector<NewReport>& reports);
 // Forgets the progress of the save under way, as each edit ends.
 void ForgetSaveProgress();
 // Inserts a record as a new report of an open shared table, numbering it.

@@ -10,13 +10,13 @@
 // change counter before that commit. The copy remembers the counter and the
 // last sequence number it holds. A refresh reads, in one read of the shared
 // database, the counter now and the change rows after the copy's; when they
-// run on without a gap, counter by counter up to the counter now, every
-// commit since the copy was a save, and the copy takes just the rows of the
-// numbers they name (report rows, pending records, change rows). Otherwise
-// (a writer that keeps no sequence, such as a setup dialog or a tool, a
-// restore, a damaged table, a copy older than the kept changes) the copy is
-// made whole. A database replaced under the workstation (another file at its
-// path) is opened anew and copied whole.
+// run on without a gap, counter by counter up to the counter now (the rows
+// of one write sharing its counter), every commit since the copy was a save,
+// and the copy takes just the rows of the numbers they name (report rows,
+// pending records, change rows). Otherwise (a writer that keeps no sequence,
+// such as a setup dialog or a tool, a restore, a damaged table, a copy older
+// than the kept changes) the copy is made whole. A database replaced under
+// the workstation (another file at its path) is opened anew and copied whole.
 #include "records/fxwl2.h"
 
 #include <algorithm>
@@ -288,12 +288,16 @@ void ReadSharedChanges(ProjectTables& t, SharedChanges& read) {
   for (t.changes->MoveFirst(); !t.changes->AtEOF(); t.changes->MoveNext()) {
     ChangeRow change;
     store::ReadRow(kChangeColumns, t.changes->Read(), change);
-    if (change.Seq != seq + 1 || static_cast<std::uint32_t>(change.Counter) != expected) {
+    // The rows of one write (an import names many reports) share its counter.
+    const auto counter = static_cast<std::uint32_t>(change.Counter);
+    const bool sameWrite = !read.changes.empty() && counter + 1 == expected &&
+                           static_cast<std::uint32_t>(read.changes.back().Counter) == counter;
+    if (change.Seq != seq + 1 || (counter != expected && !sameWrite)) {
       read.told = false;
       return;
     }
     seq = change.Seq;
-    ++expected;
+    if (!sameWrite) ++expected;
     read.changes.push_back(change);
   }
   read.told = expected == read.counter;

@@ -31,6 +31,26 @@ bool HoldsOtherTexts(const std::string& path, const std::string& texts) {
   return !lines.empty() && lines != TextFileLines(texts);
 }
 
+// A record of a report's origination first moves aside a text file of the
+// new number that holds other texts (left by no stored report), keeping it,
+// and takes the lock of the path anew.
+std::optional<SaveFailure> MoveOrphanAside(std::unique_ptr<fs::EditLock>& lock,
+                                           const PendingRow& row, const std::string& path) {
+  if (row.SaveAction != static_cast<int>(Action::Originate) || !HoldsOtherTexts(path, row.Texts)) {
+    return std::nullopt;
+  }
+  std::string cause;
+  const std::string aside = OrphanPath(path);
+  lock.reset();
+  if (!fs::RenameFile(path, aside, &cause)) {
+    return SaveFailure{"A text file of no stored report could not be moved aside from ", path,
+                       cause};
+  }
+  lock = fs::EditLock::Take(path, &cause);
+  if (!lock) return SaveFailure{TextsSaveFailure(row.Number), path, cause};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> TextFileLines(const std::string& content) {
@@ -95,6 +115,22 @@ std::int32_t LastChange(store::Table& changes) {
   return changes.AtEOF() ? 0 : static_cast<std::int32_t>(changes.Read().Int(0));
 }
 
+void RecordChanges(ProjectTables& t, const std::vector<int>& numbers) {
+  ChangeRow change;
+  t.changes->SetIndex("IdxChangeSeq");
+  t.changes->MoveLast();
+  if (!t.changes->AtEOF()) store::ReadRow(kChangeColumns, t.changes->Read(), change);
+  change.Counter = t.changes->ChangeCounter();
+  for (const int number : numbers) {
+    ++change.Seq;
+    change.Number = static_cast<std::int16_t>(number);
+    t.changes->Insert(store::RowOf(kChangeColumns, change));
+  }
+  t.changes->SetFilter(store::AtMost("Seq", std::int64_t{change.Seq - kKeptChanges}));
+  for (t.changes->MoveFirst(); !t.changes->AtEOF();) t.changes->Delete();
+  t.changes->SetFilter({});
+}
+
 void RecordChange(ProjectTables& t, int number) {
   ChangeRow last;
   t.changes->SetIndex("IdxChangeSeq");
@@ -133,17 +169,8 @@ std::optional<SaveFailure> CompletePending(ProjectTables& t, std::unique_ptr<fs:
         e.path, e.description};
   }
   if (!row) return std::nullopt;
+  if (auto failure = MoveOrphanAside(lock, *row, path)) return failure;
   std::string cause;
-  if (row->SaveAction == static_cast<int>(Action::Originate) && HoldsOtherTexts(path, row->Texts)) {
-    const std::string aside = OrphanPath(path);
-    lock.reset();
-    if (!fs::RenameFile(path, aside, &cause)) {
-      return SaveFailure{"A text file of no stored report could not be moved aside from ", path,
-                         cause};
-    }
-    lock = fs::EditLock::Take(path, &cause);
-    if (!lock) return SaveFailure{TextsSaveFailure(number), path, cause};
-  }
   if (!lock->Replace(row->Texts, &cause)) return SaveFailure{TextsSaveFailure(number), path, cause};
   const std::vector<std::string> lines = SplitLines(row->LogLines);
   const bool appended = linesAreNew && lines.size() == 1
@@ -168,6 +195,64 @@ std::optional<SaveFailure> CompletePending(ProjectTables& t, std::unique_ptr<fs:
     return SaveFailure{"Problem report " + NumberText(number) +
                            " was saved, but the record of its save could not be cleared from file ",
                        e.path, e.description};
+  }
+  return std::nullopt;
+}
+
+std::optional<SaveFailure> CompleteNewReports(ProjectTables& t, const std::vector<int>& numbers) {
+  std::vector<PendingRow> rows;
+  std::vector<std::string> lines;
+  std::int64_t from = -1;
+  std::string cause;
+  try {
+    for (const int number : numbers) {
+      std::optional<PendingRow> row = FindPending(*t.pending, number);
+      if (!row) continue;
+      const std::string path = ReportTextPath(number);
+      std::unique_ptr<fs::EditLock> lock = fs::EditLock::Take(path, &cause);
+      if (!lock) return SaveFailure{TextsSaveFailure(number), path, cause};
+      if (auto failure = MoveOrphanAside(lock, *row, path)) return failure;
+      // Written plainly and made durable together below: until the records
+      // go, readers take the texts from them, and a crash leaves the records
+      // to be completed whole by the next workstation.
+      if (!fs::WriteWholeFile(path, row->Texts, &cause)) {
+        return SaveFailure{TextsSaveFailure(number), path, cause};
+      }
+      for (std::string& line : SplitLines(row->LogLines)) lines.push_back(std::move(line));
+      if (from < 0) from = static_cast<std::int64_t>(row->LogFrom);
+      rows.push_back(std::move(*row));
+    }
+  } catch (const store::Error& e) {
+    return SaveFailure{"The saves of the new reports could not be completed from file ", e.path,
+                       e.description};
+  }
+  if (rows.empty()) return std::nullopt;
+  const std::string folder = ProjectDirOf(CurrentProject);
+  if (!fs::SyncFileSystem(folder, &cause)) {
+    return SaveFailure{TextsSaveFailure(rows.front().Number), folder, cause};
+  }
+  if (!fs::AppendLinesOnce(TransactionLogPath(), lines, &cause, std::max<std::int64_t>(from, 0))) {
+    if (cause.empty()) cause = "The lines could not be written.";
+    return SaveFailure{
+        "The reports were saved, but their lines are missing from the transaction "
+        "log. File ",
+        TransactionLogPath(), cause};
+  }
+  try {
+    t.reports->Write([&] {
+      std::vector<int> cleared;
+      for (const PendingRow& row : rows) {
+        const std::optional<PendingRow> now = FindPending(*t.pending, row.Number);
+        if (!now || now->Texts != row.Texts || now->LogLines != row.LogLines) continue;
+        t.pending->Delete();
+        cleared.push_back(row.Number);
+      }
+      RecordChanges(t, cleared);
+    });
+  } catch (const store::Error& e) {
+    return SaveFailure{
+        "The reports were saved, but the records of their saves could not be cleared from file ",
+        e.path, e.description};
   }
   return std::nullopt;
 }

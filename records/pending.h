@@ -75,6 +75,8 @@ bool RecordPending(ProjectTables& t, int number, Action action, const std::strin
 // Inside a write: puts the report's change at the end of the sequence and
 // lets the oldest go.
 void RecordChange(ProjectTables& t, int number);
+// The same for many reports in one write, the oldest let go once.
+void RecordChanges(ProjectTables& t, const std::vector<int>& numbers);
 // The newest sequence number of a table of changes; 0 when it is empty.
 std::int32_t LastChange(store::Table& changes);
 
@@ -93,6 +95,14 @@ struct SaveFailure {
 // when the record is gone. Each step may be repeated after a failure.
 std::optional<SaveFailure> CompletePending(ProjectTables& t, std::unique_ptr<fs::EditLock>& lock,
                                            int number, bool linesAreNew);
+
+// Completes the pending records of many new reports at once, as
+// CompletePending completes each, but for a whole import's cost: each text
+// file written under its lock, all of them made durable in one sync, every
+// line appended in one write, the records removed in one write. A failure
+// leaves the records not yet removed for the next workstation that meets
+// them.
+std::optional<SaveFailure> CompleteNewReports(ProjectTables& t, const std::vector<int>& numbers);
 
 // The lines of a text file's content, as reading the file gives them.
 std::vector<std::string> TextFileLines(const std::string& content);

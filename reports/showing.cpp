@@ -3,7 +3,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <unistd.h>
+#include <random>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/printout.h"
@@ -45,7 +46,9 @@ void FindReport(int number) {
 
 // The printout of the current report, on standard output.
 void PrintToStandardOutput() {
-  const std::string path = fs::Join(fs::CurrentDir(), "show-" + std::to_string(getpid()) + ".txt");
+  // A name of its own in the workstation's folder, beside the local copy.
+  const std::string path =
+      fs::Join(fs::CurrentDir(), "show-" + std::to_string(std::random_device{}()) + ".txt");
   printout::SetDestination(path);
   try {
     PrintReport();
@@ -101,15 +104,22 @@ int HistoryCommand(const std::vector<std::string>& args, script::Context& contex
   const Request r = Parse(args, "history");
   context.signOn(context);
   FindReport(r.number);
-  std::vector<std::string> lines;
-  std::string cause;
+  std::string log, cause;
   const std::string path = TransactionLogPath();
-  if (!fs::ReadEndedLines(path, lines, &cause) && fs::KindOf(path) != fs::PathKind::Missing) {
+  if (!fs::ReadWholeFile(path, log, &cause) && fs::KindOf(path) != fs::PathKind::Missing) {
     script::Fail("Can't open file " + path + ": " + cause);
   }
+  // The report's lines found in the log's bytes, not the log split into lines:
+  // a long log costs little more than reading it.
   const std::string mark = "  PR " + NumberText(r.number) + " ";
-  for (const std::string& line : lines) {
-    if (line.size() < 19 + mark.size() || line.compare(19, mark.size(), mark) != 0) continue;
+  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+    const std::size_t start = log.rfind('\n', at);
+    const std::size_t begin = start == std::string::npos ? 0 : start + 1;
+    if (at - begin != 19) continue;  // the mark stands after the date and time
+    const std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) break;  // a last line still being written
+    std::string line = log.substr(begin, end - begin);
+    if (line.ends_with('\r')) line.pop_back();
     if (r.format == "text") {
       std::cout << line << "\n";
       continue;

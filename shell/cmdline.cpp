@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "list/listing.h"
 #include "platform/batch.h"
 #include "platform/files.h"
 #include "platform/forms.h"
@@ -22,6 +23,7 @@
 #include "reports/showing.h"
 #include "shell/scripted.h"
 #include "shell/startup.h"
+#include "workflow/exchange_cmd.h"
 
 namespace cmdline {
 namespace {
@@ -42,6 +44,7 @@ struct Subcommand {
 };
 
 const Subcommand kSubcommands[] = {
+    {"list", kListSynopsis, kListHelp, ListCommand},
     {"show", "show N [--format text|json]", kShowHelp, ShowCommand},
     {"history", "history N [--format text|json]", kHistoryHelp, HistoryCommand},
     {"new",
@@ -64,6 +67,8 @@ const Subcommand kSubcommands[] = {
      VerbCommand<Action::Close>},
     {"modify", "modify N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
      VerbCommand<Action::Modify>},
+    {"export", "export [--format json|csv] [--output F]", kExportHelp, ExportCommand},
+    {"import", "import [--format json|csv] [--input F]", kImportHelp, ImportCommand},
 };
 
 constexpr const char* kGlobalHelp =

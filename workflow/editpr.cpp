@@ -505,6 +505,10 @@ void StartCommand(Action action) {
   }
 }
 
+bool HasPrivilegeFor(Action action) {
+  return HasPrivilege(CommandOf(action));
+}
+
 bool CommandOffered(Action action, bool haveReport, PrStatus status) {
   const Command& c = CommandOf(action);
   if (action == Action::Originate) return true;

@@ -11,6 +11,10 @@
 // the report and its own set-up of the windows.
 void StartCommand(Action action);
 
+// Whether the signed-on user has the privilege the command needs; otherwise
+// its refusal is told.
+bool HasPrivilegeFor(Action action);
+
 // Whether the EditPR menu offers a command for the current report in a state
 // (Originate always; none but Originate without a current report).
 bool CommandOffered(Action action, bool haveReport, PrStatus status);

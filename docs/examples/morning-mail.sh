@@ -7,4 +7,4 @@ pw="${FXWL_PASSWORD_FILE:-$HOME/.fixwell-password}"
 echo "Open problem reports of ${FXWL_PROJECT:-the project}, $(date +%d-%b-%y):"
 echo
 fixwell --password-file "$pw" list --status New --status Assigned --status Investigated \
-  --status Resolved --status Failed --status Verified --sort priority
+  --status Resolved --status Failed --status Verified --status Postponed --sort priority

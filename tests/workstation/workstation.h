@@ -423,6 +423,21 @@ class WorkstationTest : public ListTest {
         [&] { return fs::EditLock::Take(ReportTextPath(number)) != nullptr; });
   }
 
+  // Waits until no other session of the server home's database is inside a
+  // transaction: a killed workstation's COMMIT the server had already read
+  // still lands a moment after the kill, and its state is read only then. A
+  // folder home has nothing in flight once the process is gone.
+  void Settled() const {
+    if (!OnServer()) return;
+    auto c = pg::Connection::Open(uri_);
+    EXPECT_TRUE(pg_test::Eventually([&] {
+      return c->Exec(
+                  "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                  "AND pid <> pg_backend_pid() AND xact_start IS NOT NULL")
+                 .At(0, 0) == std::optional<std::string>("0");
+    }));
+  }
+
   // Whether a save left a pending record in the shared database.
   static long PendingCount() {
     return store::Table::Open(ProjectDbPath, PendingTable(), store::Access::ReadOnly)

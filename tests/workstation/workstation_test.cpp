@@ -273,6 +273,7 @@ TEST_P(EitherHomeTest, ASaveKilledAtRandomMomentsLeavesTheReportWholeAndFreeForA
           std::chrono::microseconds(static_cast<long>(random() % static_cast<unsigned>(span))));
       w->Kill();
     }
+    Settled();
     const PrRecord row = Shared(1);
     const int rowV = rowVersion(row), textV = textsVersion();
     ASSERT_TRUE(rowV == v - 1 || rowV == v) << "row of " << text::TrimRight(row.Title);
