@@ -264,6 +264,14 @@ TEST_F(StartUpTest, AStoredHashOutsideThePolicyIsRefusedBeforeAsking) {
 }
 
 TEST_F(StartUpTest, UnlistedProjectIsReportedThenChosenInTheDialog) {
+  // The folder above the home is the system's temporary folder, shared with
+  // other programs: what the typed "../x" could make there is told by the
+  // change of that folder, not by whether it exists.
+  const std::filesystem::path outside = Home() + "/../x";
+  std::error_code none;
+  const bool existed = std::filesystem::exists(outside);
+  const auto stamp =
+      existed ? std::filesystem::last_write_time(outside, none) : std::filesystem::file_time_type{};
   MakeTeam();
   SetEnv("FXWL_USER", "alice");
   SetEnv("FXWL_PROJECT", "gamma");
@@ -280,7 +288,10 @@ TEST_F(StartUpTest, UnlistedProjectIsReportedThenChosenInTheDialog) {
   ASSERT_EQ(RunStartUp(), kFinished);
   EXPECT_EQ(CurrentProject, "BETA");
   EXPECT_EQ(ProjectDbPath, Home() + "/BETA/BETA.MDB");
-  EXPECT_FALSE(std::filesystem::exists(Home() + "/../x"));
+  EXPECT_EQ(std::filesystem::exists(outside), existed);
+  if (existed) {
+    EXPECT_EQ(std::filesystem::last_write_time(outside, none), stamp);
+  }
 }
 
 TEST_F(StartUpTest, NoProjectsAsksToCreateOneUntilCancelled) {
