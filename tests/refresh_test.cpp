@@ -65,6 +65,25 @@ TEST_F(RefreshTest, AnUnchangedDatabaseIsNotCopiedAgain) {
   EXPECT_EQ(text::TrimRight(ProblemRecord.Title), "changed elsewhere");
 }
 
+// One write that adds many reports (an import) names each in the change
+// sequence under its one counter: the copy takes them without a whole copy.
+TEST_F(RefreshTest, AWriteOfManyReportsIsTakenIntoTheCopyByItsChanges) {
+  const std::uintmax_t copy = CopyFile();
+  std::vector<NewReport> added(3);
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    added[i].record.Title = "imported " + std::to_string(i);
+    added[i].record.Status = kNew;
+    added[i].record.Originator = "Alice";
+    added[i].texts.Description = "from another tracker";
+    added[i].log.push_back({Action::Originate, "Alice", fs::Now()});
+  }
+  ASSERT_TRUE(WriteNewReports(added));
+  EXPECT_EQ(CopyFile(), copy) << "copied whole";
+  EXPECT_EQ(ReportTable->RecordCount(), 5);
+  ASSERT_TRUE(RefreshLocalDatabase());
+  EXPECT_EQ(CopyFile(), copy) << "a refresh after the import copied whole";
+}
+
 TEST_F(RefreshTest, AReportSavedElsewhereIsReadAgainAndShown) {
   SavedElsewhere("changed elsewhere");
   EXPECT_EQ(text::TrimRight(ProblemRecord.Title), "second");
