@@ -216,8 +216,7 @@ bool CreateProject() {
   try {
     // Every table a save writes is made here, by whoever adds the project, so
     // the workstations need no right to make tables (on a server home).
-    const auto reports =
-        store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
+    const auto reports = store::Table::Open(ProjectDbPath, PrDataTable(), store::Access::ReadWrite);
     store::Table::OpenBeside(*reports, PendingTable());
     store::Table::OpenBeside(*reports, ChangesTable());
     made = true;
