@@ -61,35 +61,7 @@ int SignOnProbe() {
   return status;
 }
 
-// This program started again with args, in the folder given, its standard
-// output thrown away; the time from the start to its end.
-double RunSelfMs(const std::string& self, const std::string& folder,
-                 const std::vector<std::string>& args, const std::string& home) {
-  const Clock::time_point start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("FXWL_HOME", home.c_str(), 1);
-    setenv("FXWL_USER", kData.user, 1);
-    setenv("FXWL_PROJECT", kData.project, 1);
-    const int null = open("/dev/null", O_WRONLY);
-    if (chdir(folder.c_str()) != 0 || null < 0 || dup2(null, 1) < 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(self.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(self.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = Ms(Clock::now() - start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("bench_cli " + args[0] + " ... failed with status " +
-                             std::to_string(WEXITSTATUS(status)));
-  }
-  return ms;
-}
-
-void Work(const std::string& self, const stdfs::path& dir, int reports) {
+void Work(const stdfs::path& dir, int reports) {
   const stdfs::path home = PrepareHome(ReportsHome(dir, reports), reports, kData);
   const std::string db = DatabaseOf(home, kData);
   const stdfs::path station = dir / "station";
@@ -135,7 +107,7 @@ void Work(const std::string& self, const stdfs::path& dir, int reports) {
   std::vector<std::vector<double>> times(probes.size());
   for (int i = 0; i < kRuns; ++i) {
     for (std::size_t p = 0; p < probes.size(); ++p) {
-      times[p].push_back(RunSelfMs(self, station.string(), probes[p], home.string()));
+      times[p].push_back(RunSelfMs(station.string(), home.string(), kData, probes[p]));
     }
   }
   const double signOnMs = Median(times[0]);
@@ -171,9 +143,8 @@ int main(int argc, char** argv) {
     argv[1] = argv[0];
     return cmdline::Run(argc - 1, argv + 1);
   }
-  const std::string self = stdfs::absolute(argv[0]).string();
   return Main(argc, argv, "bench_cli", "fixwell-bench-cli", Usage,
-              [&](const stdfs::path& dir, std::optional<int> reports) {
-                Work(self, dir, reports.value_or(kDefaultReports));
+              [](const stdfs::path& dir, std::optional<int> reports) {
+                Work(dir, reports.value_or(kDefaultReports));
               });
 }

@@ -343,6 +343,37 @@ inline std::string SelfPath() {
   return stdfs::read_symlink("/proc/self/exe").string();
 }
 
+// This program started again with args in folder, as a workstation of home
+// signed on as the data set's user to its project, its standard output
+// thrown away; the time from its start to its end. Throws when it fails.
+inline double RunSelfMs(const std::string& folder, const std::string& home, const DataSet& set,
+                        const std::vector<std::string>& args) {
+  const std::string self = SelfPath();
+  std::cout << std::flush;
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("FXWL_HOME", home.c_str(), 1);
+    setenv("FXWL_USER", set.user, 1);
+    setenv("FXWL_PROJECT", set.project, 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (chdir(folder.c_str()) != 0 || null < 0 || dup2(null, 1) < 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(self.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(self.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = Ms(Clock::now() - start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(self + " " + (args.empty() ? "" : args[0]) + " failed on " + home +
+                             " with status " + std::to_string(WEXITSTATUS(status)));
+  }
+  return ms;
+}
+
 // The work of --save-one HOME NUMBER TITLE: another workstation's Modify of
 // one report, saved as the program saves it (the row, the text file, its
 // own local copy made anew), run in a folder of its own. Status 0 when
@@ -399,12 +430,9 @@ struct SaveRun {
   double ms = 0, medianMs = 0;
 };
 
-// One more save of this workstation, as the program makes it: report
-// `number` taken to edit (the refresh, its lock, its texts), its title
-// changed, WriteReport, and the list shown again. (The list is not walked to
-// the report: with others saving meanwhile, its page may be of an older
-// state.)
-inline void SaveOneMore(int number, const std::string& title) {
+// The start of a Modify of report `number` with its title changed: the
+// refresh, the report's lock, its texts read.
+inline void BeginModify(int number, const std::string& title) {
   ProblemRecord.Number = static_cast<std::int16_t>(number);
   if (!RefreshLocalDatabase() || !LockReport()) {
     throw std::runtime_error("report " + std::to_string(number) + " could not be taken to edit");
@@ -413,6 +441,15 @@ inline void SaveOneMore(int number, const std::string& title) {
   ProblemRecord.Title = title;
   CurrentAction = Action::Modify;
   ForgetSaveProgress();
+}
+
+// One more save of this workstation, as the program makes it: report
+// `number` taken to edit (the refresh, its lock, its texts), its title
+// changed, WriteReport, and the list shown again. (The list is not walked to
+// the report: with others saving meanwhile, its page may be of an older
+// state.)
+inline void SaveOneMore(int number, const std::string& title) {
+  BeginModify(number, title);
   const bool saved = WriteReport();
   ReleaseReportLock();
   if (!saved) throw std::runtime_error("report " + std::to_string(number) + " was not saved");

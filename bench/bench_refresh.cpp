@@ -85,19 +85,6 @@ constexpr const char* kMarkPrefix = "/fixwell-bench-mark/";
 
 // --- A workstation's save, as a command makes it ---
 
-// The start of a Modify of report `number` with its title changed: the
-// refresh, the report's lock, its texts read.
-void BeginModify(int number, const std::string& title) {
-  ProblemRecord.Number = static_cast<std::int16_t>(number);
-  if (!RefreshLocalDatabase() || !LockReport()) {
-    throw std::runtime_error("report " + std::to_string(number) + " could not be taken to edit");
-  }
-  ReadReportTexts();
-  ProblemRecord.Title = title;
-  CurrentAction = Action::Modify;
-  ForgetSaveProgress();
-}
-
 // The save of the Modify begun, its lock kept until EndModify.
 void SaveModify() {
   if (!WriteReport()) {

@@ -100,25 +100,7 @@ int Probe() {
 // its end.
 double StartUpMs(const std::string& home, const stdfs::path& folder) {
   stdfs::create_directories(folder);
-  const std::string self = SelfPath();
-  std::cout << std::flush;
-  const Clock::time_point start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("FXWL_HOME", home.c_str(), 1);
-    setenv("FXWL_USER", kData.user, 1);
-    setenv("FXWL_PROJECT", kData.project, 1);
-    if (chdir(folder.c_str()) != 0) _exit(2);
-    execl(self.c_str(), self.c_str(), "--probe", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = Ms(Clock::now() - start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("the start-up failed on " + home);
-  }
-  return ms;
+  return RunSelfMs(folder.string(), home, kData, {"--probe"});
 }
 
 // --- One workstation in this process ---

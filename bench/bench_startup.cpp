@@ -64,25 +64,8 @@ std::string MakeHome(const stdfs::path& dir, int reports) {
 }
 
 // Runs this program as the probe on a home, from its start to its end.
-double StartUpMs(const char* self, const std::string& home) {
-  const Clock::time_point start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("FXWL_HOME", home.c_str(), 1);
-    setenv("FXWL_USER", kData.user, 1);
-    setenv("FXWL_PROJECT", kData.project, 1);
-    if (chdir(home.c_str()) != 0) _exit(2);
-    execl(self, self, "--probe", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = Ms(Clock::now() - start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::cerr << "bench_startup: the probe failed on " << home << "\n";
-    std::exit(1);
-  }
-  return ms;
+double StartUpMs(const std::string& home) {
+  return RunSelfMs(home, home, kData, {"--probe"});
 }
 
 double PasswordCheckMs() {
@@ -98,7 +81,7 @@ double PasswordCheckMs() {
 
 // The password check, then each size's start-up against it; status 0 when
 // every size met its target.
-int Run(const std::string& self, const stdfs::path& dir, const std::vector<int>& sizes) {
+int Run(const stdfs::path& dir, const std::vector<int>& sizes) {
   stdfs::create_directories(dir);
   const double check = PasswordCheckMs();
   std::cout << "Start-up from the process start to the first page (median of " << kRuns
@@ -109,7 +92,7 @@ int Run(const std::string& self, const stdfs::path& dir, const std::vector<int>&
   for (int reports : sizes) {
     const std::string home = MakeHome(dir, reports);
     std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) ms.push_back(StartUpMs(self.c_str(), home));
+    for (int i = 0; i < kRuns; ++i) ms.push_back(StartUpMs(home));
     const double median = Median(ms);
     const bool ok = median <= check + kTargetMs;
     met = met && ok;
@@ -134,6 +117,5 @@ int main(int argc, char** argv) {
     }
   }
   // The probe starts in the home: this program by its absolute path.
-  const std::string self = stdfs::absolute(argv[0]).string();
-  return Guarded("bench_startup", [&] { return Run(self, dir, sizes); });
+  return Guarded("bench_startup", [&] { return Run(dir, sizes); });
 }
