@@ -19,18 +19,8 @@
 
 namespace {
 
-class EditPRTest : public ListTest {
+class EditPRTest : public CommandTest {
  protected:
-  void SetUp() override {
-    ListTest::SetUp();
-    AliceWithEveryPrivilege();
-    WorkflowOptions.AllowWork = 0;
-    WorkflowOptions.WhenToClose = kCloseSeparately;
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
-  }
-
   // One report in a state, the list opened on it.
   void OneReport(PrStatus status, const std::function<void(PrRecord&)>& make = {}) {
     AddReports(1, [&](PrRecord& r, int) {

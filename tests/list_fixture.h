@@ -14,6 +14,8 @@
 #include "list/select.h"
 #include "records/fxwl.h"
 #include "records/util.h"
+#include "setup/config.h"
+#include "shell/mainmenu.h"
 
 class ListTest : public ProgramTest {
  protected:
@@ -100,5 +102,20 @@ class ListTest : public ProgramTest {
   static void Show(int top, int target) {
     ListPosition t = top, g = target;
     ShowListPage(t, g);
+  }
+};
+
+// The report commands' fixture: Alice with every privilege at the main window
+// in list mode, the workflow options at their defaults.
+class CommandTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    AliceWithEveryPrivilege();
+    WorkflowOptions.AllowWork = 0;
+    WorkflowOptions.WhenToClose = kCloseSeparately;
+    ui::SetMainWindow(frmMainMenu);
+    ui::Show(frmMainMenu);
+    EnterListMode();
   }
 };

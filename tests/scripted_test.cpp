@@ -16,22 +16,16 @@
 
 namespace {
 
-class ScriptedTest : public ListTest {
+class ScriptedTest : public CommandTest {
  protected:
   void SetUp() override {
-    ListTest::SetUp();
-    AliceWithEveryPrivilege();
-    WorkflowOptions.AllowWork = 0;
-    WorkflowOptions.WhenToClose = kCloseSeparately;
-    ui::SetMainWindow(frmMainMenu);
-    ui::Show(frmMainMenu);
-    EnterListMode();
+    CommandTest::SetUp();
     AddReports(1, [](PrRecord& r, int) { r.Investigator = r.Resolver = r.Verifier = "Alice"; });
     OpenProblemList();
   }
   void TearDown() override {
     ui::Attach(script);
-    ListTest::TearDown();
+    CommandTest::TearDown();
   }
 
   static void StoreStatus(PrStatus status) {
