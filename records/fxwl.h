@@ -154,6 +154,16 @@ bool FormToRecord();
 // its message (titled "Data Entry Error"), puts the focus where the field is,
 // and gives false. Only enabled fields are checked.
 bool ValidateReportForm();
+// The texts of those checks that a report read from elsewhere (an import)
+// must pass too, so both tell a fault in the same words.
+namespace entry {
+inline constexpr const char kTitle[] = "Title not entered.";
+inline constexpr const char kPriority[] = "Priority not entered.";
+inline constexpr const char kProblemType[] = "Problem Type not entered.";
+inline constexpr const char kDetection[] = "Detection Method not entered.";
+}  // namespace entry
+// Hours are stored in 16 bits: the refusal of a count for txtHours[field].
+std::string HoursOutOfRange(std::size_t field);
 // true when the text is a date; otherwise "Date must have format dd-mmm-yy"
 // and false.
 bool CheckDate(std::string_view text);

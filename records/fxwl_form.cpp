@@ -182,6 +182,10 @@ constexpr const char* kHoursNames[] = {
 
 }  // namespace
 
+std::string HoursOutOfRange(std::size_t field) {
+  return std::string("The ") + kHoursNames[field] + " must be a whole number from -32768 to 32767.";
+}
+
 void RecordToForm() {
   frmProbRpt.txtProject.SetText(CurrentProject);
   for (const FormField& f : kFormFields) ShowField(f, ProblemRecord);
@@ -210,7 +214,7 @@ bool ValidateReportForm() {
   ProbRptForm& f = frmProbRpt;
   const bool assigning = CurrentAction == Action::Assign;
   const bool modifying = CurrentAction == Action::Modify;
-  if (f.txtTitle.enabled && Blank(f.txtTitle)) return EntryError("Title not entered.");
+  if (f.txtTitle.enabled && Blank(f.txtTitle)) return EntryError(entry::kTitle);
   if (f.txtOriginator.enabled && Blank(f.txtOriginator)) {
     return EntryError("Originator not entered.");
   }
@@ -222,13 +226,13 @@ bool ValidateReportForm() {
     return EntryError("Status not entered.");
   }
   if (f.txtPriority.enabled && f.txtPriority.Text().empty()) {
-    return EntryError("Priority not entered.");
+    return EntryError(entry::kPriority);
   }
   if (f.txtProbType.enabled && f.txtProbType.Text().empty()) {
-    return EntryError("Problem Type not entered.");
+    return EntryError(entry::kProblemType);
   }
   if (f.txtDetect.enabled && f.txtDetect.Text().empty()) {
-    return EntryError("Detection Method not entered.");
+    return EntryError(entry::kDetection);
   }
   if (assigning && f.txtResolver.enabled && Blank(f.txtResolver)) {
     EntryError("Resolver not entered.");
@@ -272,8 +276,7 @@ bool ValidateReportForm() {
     const long value = WholeNumberValue(hours.Text());
     if (hours.enabled && (value < INT16_MIN || value > INT16_MAX)) {
       hours.SetFocus();
-      return EntryError(std::string("The ") + kHoursNames[i] +
-                        " must be a whole number from -32768 to 32767.");
+      return EntryError(HoursOutOfRange(i));
     }
   }
   return true;

@@ -328,7 +328,7 @@ NewReport ReportOf(const std::string& input, const Row& row, DayNumber today) {
   PrRecord& p = n.record;
   const ProbRptForm& form = frmProbRpt;
   const std::string title = r.Column("title", kTitleWidth);
-  if (title.empty()) r.Bad("title", "Title not entered.");
+  if (title.empty()) r.Bad("title", entry::kTitle);
   p.Title = text::PadRight(title, kTitleWidth);
   const std::string status = r.Column("status", kNameWidth);
   p.Status = status.empty() ? kNew : StatusCode(status);
@@ -339,15 +339,15 @@ NewReport ReportOf(const std::string& input, const Row& row, DayNumber today) {
                         "Failed, Postponed, Closed)");
   }
   const int priorities = form.lstPriority.ListCount();
-  if (priorities == 0) r.Bad("priority", "Priority not entered.");
+  if (priorities == 0) r.Bad("priority", entry::kPriority);
   p.Priority = static_cast<std::int16_t>(
       r.Get("priority")
           ? r.Whole("priority", 1, priorities,
                     "not a priority of the project (1 to " + std::to_string(priorities) + ")")
           : 1);
   p.PType =
-      text::PadRight(r.Entry("type", form.lstProbType, "Problem Type not entered."), kTypeWidth);
-  p.Detect = text::PadRight(r.Entry("detection", form.lstDetect, "Detection Method not entered."),
+      text::PadRight(r.Entry("type", form.lstProbType, entry::kProblemType), kTypeWidth);
+  p.Detect = text::PadRight(r.Entry("detection", form.lstDetect, entry::kDetection),
                             kDetectWidth);
   p.Notify = r.Flag("notify_customer") ? 1 : 0;
   p.Attachment = r.Flag("attachment") ? 1 : 0;
@@ -366,22 +366,21 @@ NewReport ReportOf(const std::string& input, const Row& row, DayNumber today) {
   p.CDate = r.Date("closed");
   p.TranDate = r.Date("changed");
   if (p.TranDate == 0) p.TranDate = today;
+  // In the order of the form's txtHours, whose refusal each one shares.
   const struct {
     const char* name;
     std::int16_t PrRecord::*member;
-    const char* what;
   } hours[] = {
-      {"est_hours_investigation", &PrRecord::Est_IHours, "estimated hours of investigation"},
-      {"act_hours_investigation", &PrRecord::Act_IHours, "actual hours of investigation"},
-      {"est_hours_resolution", &PrRecord::Est_RHours, "estimated hours of resolution"},
-      {"act_hours_resolution", &PrRecord::Act_RHours, "actual hours of resolution"},
-      {"est_hours_verification", &PrRecord::Est_VHours, "estimated hours of verification"},
-      {"act_hours_verification", &PrRecord::Act_VHours, "actual hours of verification"},
+      {"est_hours_investigation", &PrRecord::Est_IHours},
+      {"est_hours_resolution", &PrRecord::Est_RHours},
+      {"est_hours_verification", &PrRecord::Est_VHours},
+      {"act_hours_investigation", &PrRecord::Act_IHours},
+      {"act_hours_resolution", &PrRecord::Act_RHours},
+      {"act_hours_verification", &PrRecord::Act_VHours},
   };
-  for (const auto& h : hours) {
-    p.*h.member = static_cast<std::int16_t>(
-        r.Whole(h.name, INT16_MIN, INT16_MAX,
-                std::string("The ") + h.what + " must be a whole number from -32768 to 32767."));
+  for (std::size_t i = 0; i < std::size(hours); ++i) {
+    p.*hours[i].member = static_cast<std::int16_t>(
+        r.Whole(hours[i].name, INT16_MIN, INT16_MAX, HoursOutOfRange(i)));
   }
   n.texts.Description = StoredText(r.Text("description"));
   n.texts.Investigation = StoredText(r.Text("investigation"));
