@@ -362,19 +362,28 @@ bool ReadAll(const std::string& path, std::string& content, std::string* error,
              bool follow = false) {
   const int fd = OpenRegular(path, O_RDONLY, error, follow);
   if (fd < 0) return false;
-  content.clear();
-  char buffer[65536];
+  // Read straight into a string of the file's size (a long log is read in
+  // one call, not copied as the string grows); a file that grew meanwhile is
+  // read to its end all the same.
+  struct stat st {};
+  const std::size_t expected =
+      fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  content.resize(expected + 1);
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (got == content.size()) content.resize(content.size() * 2);
+    const ssize_t n = read(fd, content.data() + got, content.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
       CloseQuietly(fd);
+      content.clear();
       return Failed(error, ErrorText(err));
     }
     if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
+  content.resize(got);
   close(fd);
   return true;
 }
@@ -646,6 +655,45 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string* e
   if (!server::ReadLogLines(path, lines, error)) return false;
   content.clear();
   for (const std::string& line : lines) content += line + "\r\n";
+  return true;
+}
+
+bool ForEachBlockOfLines(const std::string& path, const std::function<void(std::string_view)>& take,
+                         std::string* error) {
+  if (server::Owns(path)) {
+    std::string content;
+    if (!ReadWholeFile(path, content, error)) return false;
+    const std::size_t end = content.rfind('\n');
+    if (end != std::string::npos) take(std::string_view(content).substr(0, end + 1));
+    return true;
+  }
+  const int fd = OpenRegular(path, O_RDONLY, error);
+  if (fd < 0) return false;
+  constexpr std::size_t kBlock = 1 << 20;
+  std::string buffer(kBlock, '\0');
+  std::size_t held = 0;  // the start of a line carried over from the last block
+  for (;;) {
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // one very long line
+    const ssize_t n = read(fd, buffer.data() + held, buffer.size() - held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      CloseQuietly(fd);
+      return Failed(error, ErrorText(err));
+    }
+    if (n == 0) break;
+    const std::size_t filled = held + static_cast<std::size_t>(n);
+    const std::string_view bytes(buffer.data(), filled);
+    const std::size_t end = bytes.rfind('\n');
+    if (end == std::string_view::npos) {
+      held = filled;
+      continue;
+    }
+    take(bytes.substr(0, end + 1));
+    held = filled - (end + 1);
+    std::memmove(buffer.data(), buffer.data() + end + 1, held);
+  }
+  close(fd);
   return true;
 }
 

@@ -161,6 +161,12 @@ bool ReadLastEndedLines(const std::string& path, std::size_t maxBytes,
 // false when it cannot be opened or read, or is no regular file, with the
 // cause in error.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string* error = nullptr);
+// Hands a file other workstations append to over in blocks of whole lines,
+// each block ending in a line end (a last line without one is a write still
+// under way and is left out), through one small buffer: a long log is
+// searched without holding it all. false as ReadWholeFile.
+bool ForEachBlockOfLines(const std::string& path, const std::function<void(std::string_view)>& take,
+                         std::string* error = nullptr);
 
 // Reads a file that holds a secret (a password): refused, with the cause, when
 // its group or others may read it, as libpq refuses such a password file.

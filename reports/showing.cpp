@@ -1,6 +1,8 @@
 #include "reports/showing.h"
 
 #include <fstream>
+#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -104,34 +106,41 @@ int HistoryCommand(const std::vector<std::string>& args, script::Context& contex
   const Request r = Parse(args, "history");
   context.signOn(context);
   FindReport(r.number);
-  std::string log, cause;
   const std::string path = TransactionLogPath();
-  if (!fs::ReadWholeFile(path, log, &cause) && fs::KindOf(path) != fs::PathKind::Missing) {
-    script::Fail("Can't open file " + path + ": " + cause);
-  }
-  // The report's lines found in the log's bytes, not the log split into lines:
-  // a long log costs little more than reading it.
+  // The report's lines are found in the log's bytes, not in the log split into
+  // lines, with a searcher that skips ahead by the mark's length (a plain find
+  // stops at every blank): a long log costs little more than reading it.
   const std::string mark = "  PR " + NumberText(r.number) + " ";
-  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
-    const std::size_t start = log.rfind('\n', at);
-    const std::size_t begin = start == std::string::npos ? 0 : start + 1;
-    if (at - begin != 19) continue;  // the mark stands after the date and time
-    const std::size_t end = log.find('\n', at);
-    if (end == std::string::npos) break;  // a last line still being written
-    std::string line = log.substr(begin, end - begin);
-    if (line.ends_with('\r')) line.pop_back();
+  const std::boyer_moore_horspool_searcher searcher(mark.begin(), mark.end());
+  const auto print = [&](std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (r.format == "text") {
       std::cout << line << "\n";
-      continue;
+      return;
     }
-    const LogEntry e = EntryOf(line);
+    const std::string whole(line);
+    const LogEntry e = EntryOf(whole);
     std::cout << exchange::JsonObject(
                      {{"when", {exchange::Value::Kind::Text, e.when}},
                       {"number", {exchange::Value::Kind::Number, std::to_string(r.number)}},
                       {"action", {exchange::Value::Kind::Text, e.action}},
                       {"user", {exchange::Value::Kind::Text, e.user}},
-                      {"line", {exchange::Value::Kind::Text, line}}})
+                      {"line", {exchange::Value::Kind::Text, whole}}})
               << "\n";
+  };
+  const auto scan = [&](std::string_view block) {  // whole lines, the last ended
+    for (auto at = std::search(block.begin(), block.end(), searcher); at != block.end();
+         at = std::search(at + 1, block.end(), searcher)) {
+      const std::size_t found = static_cast<std::size_t>(at - block.begin());
+      const std::size_t start = block.rfind('\n', found);
+      const std::size_t begin = start == std::string_view::npos ? 0 : start + 1;
+      if (found - begin != 19) continue;  // the mark stands after the date and time
+      print(block.substr(begin, block.find('\n', found) - begin));
+    }
+  };
+  std::string cause;
+  if (!fs::ForEachBlockOfLines(path, scan, &cause) && fs::KindOf(path) != fs::PathKind::Missing) {
+    script::Fail("Can't open file " + path + ": " + cause);
   }
   return script::kDone;
 }

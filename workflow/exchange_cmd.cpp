@@ -345,10 +345,8 @@ NewReport ReportOf(const std::string& input, const Row& row, DayNumber today) {
           ? r.Whole("priority", 1, priorities,
                     "not a priority of the project (1 to " + std::to_string(priorities) + ")")
           : 1);
-  p.PType =
-      text::PadRight(r.Entry("type", form.lstProbType, entry::kProblemType), kTypeWidth);
-  p.Detect = text::PadRight(r.Entry("detection", form.lstDetect, entry::kDetection),
-                            kDetectWidth);
+  p.PType = text::PadRight(r.Entry("type", form.lstProbType, entry::kProblemType), kTypeWidth);
+  p.Detect = text::PadRight(r.Entry("detection", form.lstDetect, entry::kDetection), kDetectWidth);
   p.Notify = r.Flag("notify_customer") ? 1 : 0;
   p.Attachment = r.Flag("attachment") ? 1 : 0;
   std::string originator = r.Column("originator", kNameWidth);
@@ -379,8 +377,8 @@ NewReport ReportOf(const std::string& input, const Row& row, DayNumber today) {
       {"act_hours_verification", &PrRecord::Act_VHours},
   };
   for (std::size_t i = 0; i < std::size(hours); ++i) {
-    p.*hours[i].member = static_cast<std::int16_t>(
-        r.Whole(hours[i].name, INT16_MIN, INT16_MAX, HoursOutOfRange(i)));
+    p.*hours[i].member =
+        static_cast<std::int16_t>(r.Whole(hours[i].name, INT16_MIN, INT16_MAX, HoursOutOfRange(i)));
   }
   n.texts.Description = StoredText(r.Text("description"));
   n.texts.Investigation = StoredText(r.Text("investigation"));

@@ -116,6 +116,29 @@ TEST(TextFiles, ReadLinesAcceptsCrLfAndLfAndALastLineWithoutItsEnd) {
   EXPECT_EQ(error, "No such file or directory");
 }
 
+// Blocks hold whole lines only: a line across the buffer's end, one longer
+// than the buffer, and a last line still being written.
+TEST(TextFiles, BlocksOfLinesHoldEveryEndedLineWholeAndNoUnendedOne) {
+  const std::string across(1 << 20, 'a');  // the first block's end falls inside it
+  const std::string longer((1 << 21) + 7, 'b');
+  const std::string ended = "short\r\n" + across + "\r\n" + longer + "\n" + "last\r\n";
+  scratch::Folder dir;
+  const std::string path = dir / "transact.log";
+  for (const std::string& content : {ended, ended + "unended", std::string("unended")}) {
+    WriteFile(path, content);
+    std::string seen;
+    ASSERT_TRUE(fs::ForEachBlockOfLines(path, [&](std::string_view block) {
+      EXPECT_EQ(block.back(), '\n');
+      seen += block;
+    }));
+    EXPECT_EQ(seen, content == "unended" ? "" : ended);
+  }
+  std::string error;
+  EXPECT_FALSE(fs::ForEachBlockOfLines(
+      dir / "missing.log", [](std::string_view) {}, &error));
+  EXPECT_EQ(error, "No such file or directory");
+}
+
 TEST(TextFiles, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   scratch::Folder dir;
   const std::string path = dir / "DES.TEM";

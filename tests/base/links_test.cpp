@@ -214,6 +214,11 @@ TEST(Planted, EveryOtherOpenRefusesALinkToo) {
   const Call calls[] = {
       {"ReadEndedLines", [&] { return fs::ReadEndedLines(link, lines, &error); }},
       {"ReadLastEndedLines", [&] { return fs::ReadLastEndedLines(link, 100, lines, &error); }},
+      {"ForEachBlockOfLines",
+       [&] {
+         return fs::ForEachBlockOfLines(
+             link, [](std::string_view) {}, &error);
+       }},
       {"CopyBytes from", [&] { return fs::CopyBytes(link, home / "copy", &error); }},
       {"CopyBytes to", [&] { return fs::CopyBytes(home / "copy", link, &error); }},
       {"InUseMark", [&] { return fs::InUseMark::Take(link, &error) != nullptr; }},
