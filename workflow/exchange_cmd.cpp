@@ -397,7 +397,7 @@ NewReport ReportOf(const std::string& input, const Row& row, DayNumber today) {
       if (!step) r.Bad("log", "not a transaction log line: " + text::Shown(line, 80));
       if (step->action == Action::Originate && !originated) {
         originated = true;
-        origination.user = text::TrimRight(step->user);
+        origination.user = step->user;  // as the line has it, trailing blanks too
         origination.at.hour = step->at.hour;
         origination.at.minute = step->at.minute;
         origination.at.second = step->at.second;

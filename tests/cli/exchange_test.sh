@@ -3,7 +3,7 @@
 # comes back the same, CSV texts with every awkward character survive, and a
 # bad row anywhere leaves the project exactly as it was.
 . "$(dirname "$0")/lib.sh"
-make_home 12
+make_home 11
 
 # new_project NAME: an empty project beside DEMO, for the same user.
 new_project() {
@@ -14,6 +14,13 @@ new_project() {
 # Round trip, JSON Lines and the CSV file set: export, import into an empty
 # project, export again gives the same bytes.
 new_project COPY
+# A report filed by the only user, whose name the log holds with the stored
+# name's trailing blanks.
+fx --project DEMO new --title "Filed by the only user" --priority 2 --type S --detection D \
+  --description "From a script."
+expect 0
+grep -q "PR 0012 was originated by demo  *\.$(printf '\r')\?$" "$HOME_DIR/DEMO/transact.log" ||
+  fail "the new report's line: $(tail -n 1 "$HOME_DIR/DEMO/transact.log")"
 fx --project DEMO export --output "$WORK/a.jsonl"
 expect 0
 [ "$(wc -l <"$WORK/a.jsonl")" = 12 ] || fail "export wrote $(wc -l <"$WORK/a.jsonl") lines"
