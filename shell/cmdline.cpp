@@ -18,6 +18,7 @@
 #include "platform/forms.h"
 #include "platform/password.h"
 #include "records/fxwl2.h"
+#include "records/global.h"
 #include "records/scripting.h"
 #include "records/util.h"
 #include "reports/showing.h"
@@ -55,13 +56,15 @@ const Subcommand kSubcommands[] = {
      VerbCommand<Action::Assign>},
     {"postpone", "postpone N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
      VerbCommand<Action::Postpone>},
-    {"investigate", "investigate N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
-     VerbCommand<Action::Investigate>},
-    {"resolve", "resolve N [--FIELD VALUE]... [--text WHICH=TEXT]... [--close yes|no]",
+    {"investigate", "investigate N [--FIELD VALUE]... [--text WHICH=TEXT]... [--continue yes|no]",
+     kCommandHelp, VerbCommand<Action::Investigate>},
+    {"resolve",
+     "resolve N [--FIELD VALUE]... [--text WHICH=TEXT]... [--continue yes|no] [--close yes|no]",
      kCommandHelp, VerbCommand<Action::Resolve>},
-    {"verify", "verify N [--FIELD VALUE]... [--text WHICH=TEXT]... [--close yes|no]", kCommandHelp,
-     VerbCommand<Action::Verify>},
-    {"fail", "fail N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
+    {"verify",
+     "verify N [--FIELD VALUE]... [--text WHICH=TEXT]... [--continue yes|no] [--close yes|no]",
+     kCommandHelp, VerbCommand<Action::Verify>},
+    {"fail", "fail N [--FIELD VALUE]... [--text WHICH=TEXT]... [--continue yes|no]", kCommandHelp,
      VerbCommand<Action::Fail>},
     {"close", "close N [--FIELD VALUE]... [--text WHICH=TEXT]...", kCommandHelp,
      VerbCommand<Action::Close>},
@@ -173,11 +176,12 @@ void SignOn(script::Context& context) {
     StartUp();
   } catch (const ui::ProgramEnd&) {
     if (context.batch.Stuck()) {
-      script::BadUsage("name the " +
-                       std::string(fs::Env("FXWL_USER").value_or("").empty()
-                                       ? "user (--user U)"
-                                       : "project (--project P)") +
-                       ": there is more than one to choose from");
+      // The user dialog waits while no user is chosen (none named, or the
+      // one named is not in the list); else the project dialog.
+      script::BadUsage(
+          "name the " +
+          std::string(CurrentUser.empty() ? "user (--user U)" : "project (--project P)") +
+          ": there is more than one to choose from");
     }
     // The start-up's fatal boxes are of the home and its files.
     for (const ui::BatchDriver::Told& told : context.batch.Messages()) {

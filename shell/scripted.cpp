@@ -106,10 +106,12 @@ const char* VerbOf(Action action) {
 }
 
 // The options a command takes: every field of the form, the texts, the
-// closing answer; new also its own short names.
+// closing answer, the answer to a step not assigned to the user where the
+// command asks it; new also its own short names.
 std::map<std::string, bool> DeclaredOptions(Action action) {
   std::map<std::string, bool> options{{"text", true}, {"text-file", true}, {"close", true}};
   for (const FormOption& o : kFormOptions) options[o.name] = true;
+  if (NotAssignedQuestion(action) != nullptr) options["continue"] = true;
   if (action == Action::Originate) {
     options["description"] = true;
     options["description-file"] = true;
@@ -223,7 +225,10 @@ const char* const kCommandHelp =
     "first letters); --text WHICH=TEXT and --text-file WHICH=F add a line (or\n"
     "lines) to a text the command may change (description, investigation,\n"
     "resolution, verification). Where the save asks \"Do you want to close the\n"
-    "PR?\", --close yes|no answers; without it the command is refused.\n";
+    "PR?\", --close yes|no answers; without it the command is refused. Where\n"
+    "investigate, resolve, verify or fail asks whether to go on with a step that\n"
+    "is not assigned to you (\"... is not assigned to you. Do you want to\n"
+    "continue?\"), --continue yes|no answers; without it the command is refused.\n";
 
 const char* const kNewHelp =
     "Originates a report as EditPR > New does, with the data form's checks and\n"
@@ -243,6 +248,10 @@ int ReportCommand(Action action, const std::vector<std::string>& args, script::C
   if (const auto close = a.Value("close")) {
     context.batch.Answer("Do you want to close the PR?",
                          script::OneOf("close", *close, {"yes", "no"}) == "yes");
+  }
+  if (const auto go = a.Value("continue")) {
+    context.batch.Answer(NotAssignedQuestion(action),
+                         script::OneOf("continue", *go, {"yes", "no"}) == "yes");
   }
   const auto texts = TextsGiven(a, action);
   context.signOn(context);

@@ -531,6 +531,11 @@ bool CommandChangesText(Action action, ReportText text) {
          (c->texts.edits == Edits::ShownText && c->texts.shown == text);
 }
 
+const char* NotAssignedQuestion(Action action) {
+  const Command* c = FindCommand(action);
+  return c == nullptr ? nullptr : c->stepTitle;
+}
+
 void ShowFieldsCommandsHide() {
   for (const Command& c : kCommands) {
     for (Field field : c.hides) field().visible = true;

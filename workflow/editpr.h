@@ -26,6 +26,10 @@ enum class ReportText { Description, Investigation, Resolution, Verification };
 // every text.
 bool CommandOffersText(Action action, ReportText text);
 bool CommandChangesText(Action action, ReportText text);
+// The start of the question a command asks when its step is assigned to
+// another user or to nobody ("Resolution of this PR is not assigned"), or
+// nullptr for a command that asks none.
+const char* NotAssignedQuestion(Action action);
 
 // Shows again the fields that commands hide, for the next edit or view.
 void ShowFieldsCommandsHide();

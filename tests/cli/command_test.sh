@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A report's whole way from a shell: new prints its number, each command saves
 # with its log line, a form check refuses as the screens do, and the closing
-# question is answered by --close or the command refused, never guessed.
+# question is answered by --close or the command refused, never guessed; so is
+# the question of a step assigned to another user, by --continue.
 . "$(dirname "$0")/lib.sh"
 make_home 0
 
@@ -48,6 +49,26 @@ fx modify 1 --originated 31-Feb-24
 expect 1 "Date must have format dd-mmm-yy"
 fx modify 1 --status Nonsense
 expect 1 "--status Nonsense is none of the project's entries"
+
+# A step assigned to another user asks whether to go on: --continue answers,
+# and without it the command is refused and saves nothing.
+printf 'bob-pass-1\n' | "$FIXWELL_BIN/fixwell-setup" --home "$HOME_DIR" --user bob --password-stdin \
+  >/dev/null || fail "fixwell-setup --user bob"
+fx new --title "Not mine" --priority 3 --type h --detection b --description d
+expect 0
+fx assign 2 --investigator bob --resolver bob --verifier bob
+expect 0
+fx resolve 2 --text resolution="Done anyway."
+expect 1 "Resolution of this PR is not assigned to you (demo"
+grep -qF "Do you want to continue? (no answer given)" "$WORK/err" || fail "resolve told: $(cat "$WORK/err")"
+fx resolve 2 --text resolution="Done anyway." --continue no
+expect 1 "Resolution of this PR is not assigned"
+[ "$(status_of 2)" = Assigned ] || fail "a resolve answered no saved: $(status_of 2)"
+fx resolve 2 --text resolution="Done anyway." --continue yes
+expect 0
+[ "$(status_of 2)" = Resolved ] || fail "resolve --continue yes left $(status_of 2)"
+fx assign 2 --continue yes
+expect 2 "unknown option --continue"
 
 fx history 1 --format json
 expect 0

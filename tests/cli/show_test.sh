@@ -68,4 +68,26 @@ chmod 600 "$WORK/pw"
 STATUS=$?
 expect 0
 [ -z "$(ls "$STATION")" ] || fail "the workstation's folder keeps: $(ls "$STATION")"
+
+# With two users and two projects the sign-on cannot choose: it names the
+# dialog that would wait, also after a user name that is not in the list.
+printf 'other-pass\n' | "$FIXWELL_BIN/fixwell-setup" --home "$HOME_DIR" --user bob --password-stdin \
+  >/dev/null || fail "fixwell-setup --user bob"
+"$FIXWELL_BIN/fixwell-setup" --home "$HOME_DIR" --project BETA >/dev/null ||
+  fail "fixwell-setup --project BETA"
+while IFS='|' read -r message user; do
+  (cd "$STATION" && env -u FXWL_USER -u FXWL_PROJECT "$FIXWELL_BIN/fixwell" --home "$HOME_DIR" \
+    ${user:+--user "$user"} --password-file "$WORK/pw" show 1 >"$WORK/out" 2>"$WORK/err")
+  STATUS=$?
+  expect 2 "$message"
+done <<'CASES'
+name the user (--user U): there is more than one to choose from|
+name the user (--user U): there is more than one to choose from|nobody
+name the project (--project P): there is more than one to choose from|demo
+CASES
+grep -q "nobody is not a valid user name." "$WORK/err" && fail "a later case told an earlier one's user"
+(cd "$STATION" && "$FIXWELL_BIN/fixwell" --home "$HOME_DIR" --user nobody --project DEMO \
+  --password-file "$WORK/pw" show 1 >"$WORK/out" 2>"$WORK/err")
+STATUS=$?
+expect 2 "nobody is not a valid user name."
 echo PASS
