@@ -692,19 +692,25 @@ TEST_F(GeneratorTest, CheckRefusesADamagedDatabaseThatOpensWell) {
   EXPECT_EQ(ReadBytes(LogPath("DEMO")), log);
 }
 
-TEST_F(GeneratorTest, HelpAnswersOnStandardOutput) {
+TEST_F(GeneratorTest, HelpAndVersionAnswerOnStandardOutput) {
   const char* bin = FIXWELL_BIN_DIR;
   ASSERT_NE(bin, nullptr);
-  FILE* pipe = popen((std::string(bin) + "/fixwell-gen --help").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[512];
-  std::string out;
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  EXPECT_EQ(pclose(pipe), 0);
-  EXPECT_EQ(out.rfind("Usage: fixwell-gen --home DIR --project NAME --reports N", 0), 0u);
-  for (const char* option : {"--team T", "--text-bytes B", "--seed S", "--check"}) {
-    EXPECT_NE(out.find(option), std::string::npos) << option;
+  const auto output = [&](const std::string& args) {
+    FILE* pipe = popen((std::string(bin) + "/fixwell-gen " + args).c_str(), "r");
+    std::string out;
+    if (pipe == nullptr) return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << args;
+    return out;
+  };
+  const std::string help = output("--help");
+  EXPECT_EQ(help.rfind("Usage: fixwell-gen --home DIR --project NAME --reports N", 0), 0u);
+  for (const char* option :
+       {"--team T", "--text-bytes B", "--seed S", "--check", "fixwell-gen --help | --version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+  EXPECT_EQ(output("--version"), std::string("fixwell-gen ") + FIXWELL_VERSION + "\n");
 }
 
 }  // namespace

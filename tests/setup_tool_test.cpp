@@ -18,6 +18,13 @@
 
 namespace {
 
+// A word in single quotes, for a shell command line.
+std::string ShellWord(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 struct Result {
   int status;
   std::string output;  // standard output and standard error together
@@ -68,7 +75,9 @@ class SetupToolTest : public ::testing::Test {
 TEST_F(SetupToolTest, FirstUserHoldsEveryPrivilegeAndAHashedPassword) {
   const Result r = Tool("--home " + Home() + " --user ' Admin ' --password-stdin", "s3cret-pw\n");
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output, "Home " + Home() +
+                          " made with user Admin (all privileges). Start: FXWL_HOME=" + Home() +
+                          " fixwell\n");
   auto users = store::Table::Open(SetupDb(), UserTable(), store::Access::ReadOnly);
   users->SetIndex(kUserNameIndex);
   ASSERT_EQ(users->RecordCount(), 1);
@@ -307,10 +316,72 @@ TEST_F(SetupToolTest, AProjectThatCannotBeListedIsTakenAwaySoTheCommandCanBeRepe
   EXPECT_EQ(Projects(), std::vector<std::string>{"GAMMA   "});
 }
 
-TEST_F(SetupToolTest, HelpAnswersOnStandardOutput) {
-  const Result r = Tool("--help");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("Usage: fixwell-setup --home DIR --user NAME"), std::string::npos);
+TEST_F(SetupToolTest, HelpAndVersionAnswerOnStandardOutput) {
+  const Result help = Tool("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("Usage: fixwell-setup --home DIR --user NAME"), std::string::npos);
+  EXPECT_NE(help.output.find("fixwell-setup --help | --version"), std::string::npos);
+  const Result version = Tool("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("fixwell-setup ") + FIXWELL_VERSION + "\n");
+}
+
+// Each success says in one line what it made; a new home's line ends with the
+// command that starts the program on it, DIR quoted only where a shell would
+// split or expand it, so the command can be pasted as it stands.
+TEST_F(SetupToolTest, EachSuccessSaysWhatItMadeInOneLine) {
+  std::filesystem::create_directories(Home());
+  const std::string plain = Home() + "/a-b_c.d,e:f@g%h+i=j";
+  struct Case {
+    std::string dir;
+    std::string args;  // after --home DIR
+    std::string line;  // with DIR as the shell word shown
+  };
+  const std::vector<Case> cases = {
+      {plain, " --user ' Ann Berg ' --password-stdin --project demo",
+       "Home " + plain +
+           " made with user Ann Berg (all privileges) and project DEMO. Start: "
+           "FXWL_HOME=" +
+           plain + " fixwell\n"},
+      {plain + "/", " --project beta", "Project BETA added to home " + plain + "/.\n"},
+      {Home() + "/two words", " --user admin --password-stdin",
+       "Home '" + Home() +
+           "/two words' made with user admin (all privileges). Start: "
+           "FXWL_HOME='" +
+           Home() + "/two words' fixwell\n"},
+      {Home() + "/it's", " --user admin --password-stdin",
+       "Home '" + Home() +
+           "/it'\\''s' made with user admin (all privileges). Start: "
+           "FXWL_HOME='" +
+           Home() + "/it'\\''s' fixwell\n"},
+      {Home() + "/$HOME~*?[x]", " --user admin --password-stdin",
+       "Home '" + Home() +
+           "/$HOME~*?[x]' made with user admin (all privileges). Start: "
+           "FXWL_HOME='" +
+           Home() + "/$HOME~*?[x]' fixwell\n"},
+      {Home() + "/j\xc3\xb6rg", " --user admin --password-stdin",
+       "Home " + Home() +
+           "/j\xc3\xb6rg made with user admin (all privileges). Start: "
+           "FXWL_HOME=" +
+           Home() + "/j\xc3\xb6rg fixwell\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool("--home " + ShellWord(c.dir) + c.args, "pass-word\n");
+    ASSERT_EQ(r.status, 0) << c.dir << ": " << r.output;
+    EXPECT_EQ(r.output, c.line) << c.dir;
+    // The start command, run by a shell, gives the program exactly DIR.
+    const std::size_t start = r.output.find("Start: ");
+    if (start == std::string::npos) continue;
+    std::string command = r.output.substr(start + 7);
+    command = command.substr(0, command.rfind(" fixwell\n")) + " printenv FXWL_HOME";
+    FILE* pipe = popen(("sh -c " + ShellWord(command)).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string seen;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) seen += buffer;
+    pclose(pipe);
+    EXPECT_EQ(seen, c.dir + "\n") << command;
+  }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ static_assert(kTeam.size() == 12, "the usage names the team's size");
 constexpr const char* kUsage =
     "Usage: fixwell-gen --home DIR --project NAME --reports N [--team T] [--text-bytes B]\n"
     "                   [--seed S] [--today YYYY-MM-DD] [--check]\n"
+    "       fixwell-gen --help | --version\n"
     "\n"
     "Adds N plausible problem reports (0 to 32767 in all) to a project of the home\n"
     "DIR made by fixwell-setup, creating the project when it does not exist. Each\n"
@@ -80,7 +81,8 @@ constexpr const char* kUsage =
     "choices (default 1): the same seed on the same day gives the same reports.\n"
     "--today takes that day instead of the clock's, for results that stay the same.\n"
     "--check first checks every page of an existing project's database, which\n"
-    "takes time in proportion to its size; without it the database is only opened.\n";
+    "takes time in proportion to its size; without it the database is only opened.\n"
+    "--help prints this text, --version the tool's version.\n";
 
 constexpr int kMaxTextBytes = 60000;
 constexpr std::int64_t kWorkStart = 8 * 3600;

@@ -15,10 +15,15 @@
 //   fixwell-setup --home DIR --user NAME [--password-stdin] [--project NAME]
 //   fixwell-setup --home DIR --project NAME
 //   fixwell-setup --copy FROM TO
+//
+// Each success ends with one line that says what was made, and for a new home
+// the command that starts the program on it.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +46,7 @@ constexpr const char* kUsage =
     "                     [--group GROUP]\n"
     "       fixwell-setup --home DIR --project NAME\n"
     "       fixwell-setup --copy FROM TO\n"
+    "       fixwell-setup --help | --version\n"
     "\n"
     "Creates the setup database DIR/FXWL.MDB with a first user holding every\n"
     "privilege, and adds a project with its directory, database and default setup.\n"
@@ -55,7 +61,8 @@ constexpr const char* kUsage =
     "--copy FROM TO copies the home FROM, a folder or a postgresql:// URI, to TO,\n"
     "which must not exist or be empty: the setup, and every project's tables,\n"
     "report texts, log and templates. It then reads the copy back and compares it\n"
-    "with FROM. One of the two must be a folder.\n";
+    "with FROM. One of the two must be a folder.\n"
+    "--help prints this text, --version the tool's version.\n";
 
 struct Options {
   std::string home;
@@ -250,6 +257,38 @@ void AddProject(const std::string& project) {
   AddListedProject(project, projects);
 }
 
+// A word as a POSIX shell reads it back unchanged: as it is when no character
+// of it is split or expanded there, else in single quotes.
+std::string ForShell(const std::string& word) {
+  constexpr std::string_view kPlain = "_-./,:@%+=";
+  const bool plain = std::all_of(word.begin(), word.end(), [&](unsigned char c) {
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           (c >= 'a' && c <= 'z') || kPlain.find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  if (plain && !word.empty()) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The home as it was given, ready for the shell; a server URI that held a
+// password is shown as the program names it, without the password.
+std::string ShownHome(const std::string& given) {
+  return ForShell(given.find(HomeDir) == std::string::npos ? HomeDir : given);
+}
+
+// The one line that tells what a successful run made or changed.
+void SayDone(const Options& options, const Plan& plan) {
+  const std::string home = ShownHome(options.home);
+  if (plan.user && !plan.setupExists) {
+    std::cout << "Home " << home << " made with user " << *plan.user << " (all privileges)";
+    if (plan.project) std::cout << " and project " << *plan.project;
+    std::cout << ". Start: FXWL_HOME=" << home << " fixwell\n";
+  } else if (plan.project) {
+    std::cout << "Project " << *plan.project << " added to home " << home << ".\n";
+  }
+}
+
 int Run(const Options& options) {
   if (options.copy) {
     return RunTool("fixwell-setup",
@@ -261,15 +300,17 @@ int Run(const Options& options) {
     if (plan.user && !plan.setupExists) CreateSetupDatabase(*plan.user, plan.hash, options.group);
     // A home made before the hashes were kept from others is mended.
     fs::HideFromOthers(SetupDbPath);
-    if (!plan.project) return;
-    try {
-      AddProject(*plan.project);
-    } catch (...) {
-      // A setup database made by this run goes with the project it was made
-      // for, so the same command can be given again.
-      if (plan.user && !plan.setupExists) fs::DeleteFile(SetupDbPath);
-      throw;
+    if (plan.project) {
+      try {
+        AddProject(*plan.project);
+      } catch (...) {
+        // A setup database made by this run goes with the project it was
+        // made for, so the same command can be given again.
+        if (plan.user && !plan.setupExists) fs::DeleteFile(SetupDbPath);
+        throw;
+      }
     }
+    SayDone(options, plan);
   });
 }
 

@@ -52,8 +52,9 @@ inline int RunTool(const char* tool, const std::function<void()>& work) {
   return 0;
 }
 
-// The command line of a tool: --help prints the usage; arguments the parser
-// refuses give one line and status 2; otherwise the tool runs.
+// The command line of a tool: --help prints the usage, --version the tool's
+// name and version; arguments the parser refuses give one line and status 2;
+// otherwise the tool runs.
 template <typename Options>
 int ToolMain(int argc, char** argv, const char* tool, const char* usage,
              bool (*parse)(const std::vector<std::string>&, Options&, std::string&),
@@ -61,6 +62,10 @@ int ToolMain(int argc, char** argv, const char* tool, const char* usage,
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << usage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << tool << " " << FIXWELL_VERSION << "\n";
     return 0;
   }
   Options options;
