@@ -33,10 +33,16 @@ std::string EnvValue(const char* name) {
   return fs::Env(name).value_or("");
 }
 
-[[noreturn]] void Fatal(const std::string& message) {
-  ui::MsgBox(message, ui::Buttons::Ok, "FATAL ERROR");
+// Each fatal message names the section of the user guide that answers it
+// (installed as /usr/share/doc/fixwell/guide.md).
+[[noreturn]] void Fatal(const std::string& message, const char* guideSection) {
+  ui::MsgBox(message + "\r\n(guide: \"" + guideSection + "\")", ui::Buttons::Ok, "FATAL ERROR");
   ui::EndProgram(1);
 }
+
+constexpr const char* kWhereHomeIs = "Where Fixwell finds its home";
+constexpr const char* kMakingAHome = "Making a home";
+constexpr const char* kWontStart = "When Fixwell will not start";
 
 }  // namespace
 
@@ -53,7 +59,8 @@ Preselection CheckEnvironment() {
   if (home.empty()) {
     Fatal(
         "The FXWL_HOME environment variable is not set.\r\n"
-        "See installation instructions for help.");
+        "See installation instructions for help.",
+        kWhereHomeIs);
   }
   SetHome(home);
   std::string cause;
@@ -62,14 +69,16 @@ Preselection CheckEnvironment() {
       break;
     case fs::PathKind::Missing:
       Fatal("File " + text::Shown(SetupDbPath) +
-            " does not exist.\r\nSee setup instructions for help.");
+                " does not exist.\r\nSee setup instructions for help.",
+            kMakingAHome);
     case fs::PathKind::Folder:
-      Fatal("File " + text::Shown(SetupDbPath) + " cannot be used: it is a folder.");
+      Fatal("File " + text::Shown(SetupDbPath) + " cannot be used: it is a folder.", kWontStart);
     case fs::PathKind::Other:
-      Fatal("File " + text::Shown(SetupDbPath) + " cannot be used: it is no plain file.");
+      Fatal("File " + text::Shown(SetupDbPath) + " cannot be used: it is no plain file.",
+            kWontStart);
     case fs::PathKind::Unreachable:
-      Fatal("File " + text::Shown(SetupDbPath) + " cannot be reached.\r\n\r\n" +
-            text::Shown(cause));
+      Fatal("File " + text::Shown(SetupDbPath) + " cannot be reached.\r\n\r\n" + text::Shown(cause),
+            kWontStart);
   }
   return {text::TrimLeft(EnvValue("FXWL_USER")), text::TrimLeft(EnvValue("FXWL_PROJECT"))};
 }

@@ -16,6 +16,22 @@
 
 namespace {
 
+// A fatal box sends the user to a section of the user guide by its name: that
+// section must be there, as a heading of docs/guide.md.
+void ExpectTheGuideHasTheSectionNamedIn(const std::string& message) {
+  const std::string mark = "(guide: \"";
+  const std::size_t at = message.find(mark);
+  if (at == std::string::npos) return;
+  const std::size_t from = at + mark.size();
+  const std::string section = message.substr(from, message.find('"', from) - from);
+  std::ifstream guide(std::filesystem::path(FIXWELL_SOURCE_DIR) / "docs" / "guide.md");
+  bool found = false;
+  for (std::string line; std::getline(guide, line);) {
+    found = found || line == "## " + section || line == "### " + section;
+  }
+  EXPECT_TRUE(found) << "docs/guide.md has no section \"" << section << "\"";
+}
+
 constexpr int kFinished = -1;
 
 class StartUpTest : public ProgramTest {
@@ -85,12 +101,16 @@ TEST_F(StartUpTest, FatalConditionsEndWithTheirMessageAndWriteNothing) {
   };
   const Case cases[] = {
       {"", 1 << 30,
-       "The FXWL_HOME environment variable is not set.\r\nSee installation instructions for help.",
+       "The FXWL_HOME environment variable is not set.\r\nSee installation instructions for help."
+       "\r\n(guide: \"Where Fixwell finds its home\")",
        "FATAL ERROR"},
-      {"   ", 1 << 30, "File /FXWL.MDB does not exist.\r\nSee setup instructions for help.",
+      {"   ", 1 << 30,
+       "File /FXWL.MDB does not exist.\r\nSee setup instructions for help."
+       "\r\n(guide: \"Making a home\")",
        "FATAL ERROR"},
       {"/no/such/dir/", 1 << 30,
-       "File /no/such/dir/FXWL.MDB does not exist.\r\nSee setup instructions for help.",
+       "File /no/such/dir/FXWL.MDB does not exist.\r\nSee setup instructions for help."
+       "\r\n(guide: \"Making a home\")",
        "FATAL ERROR"},
       {"/tmp", 54000,
        "You don't have enough free conventional memory\r\nto run Fixwell.  You need 1000 more "
@@ -106,6 +126,7 @@ TEST_F(StartUpTest, FatalConditionsEndWithTheirMessageAndWriteNothing) {
     fs::SetAvailableMemoryForTest(c.memory);
     script.ExpectBox(c.message, ui::Answer::Ok, c.title);
     EXPECT_EQ(RunStartUp(), 1) << c.message;
+    ExpectTheGuideHasTheSectionNamedIn(c.message);
   }
   EXPECT_TRUE(std::filesystem::is_empty(Home()));
 }
@@ -125,19 +146,25 @@ TEST_F(StartUpTest, ASetupDatabaseThatCannotBeUsedSaysWhy) {
     std::string message;
   };
   const Case cases[] = {
-      {folder, "File " + folder + "/FXWL.MDB cannot be used: it is a folder."},
-      {loop,
-       "File " + loop + "/FXWL.MDB cannot be reached.\r\n\r\nToo many levels of symbolic links"},
-      {deep,
-       "File " + text::Shown(deep + "/FXWL.MDB") + " cannot be reached.\r\n\r\nFile name too long"},
+      {folder,
+       "File " + folder +
+           "/FXWL.MDB cannot be used: it is a folder.\r\n(guide: \"When Fixwell will not start\")"},
+      {loop, "File " + loop +
+                 "/FXWL.MDB cannot be reached.\r\n\r\nToo many levels of symbolic links\r\n(guide: "
+                 "\"When Fixwell will not start\")"},
+      {deep, "File " + text::Shown(deep + "/FXWL.MDB") +
+                 " cannot be reached.\r\n\r\nFile name too long\r\n(guide: \"When Fixwell will not "
+                 "start\")"},
       {"/no/such\x01"
        "dir",
-       "File /no/such^Adir/FXWL.MDB does not exist.\r\nSee setup instructions for help."},
+       "File /no/such^Adir/FXWL.MDB does not exist.\r\nSee setup instructions for help."
+       "\r\n(guide: \"Making a home\")"},
   };
   for (const Case& c : cases) {
     SetEnv("FXWL_HOME", c.home);
     script.ExpectBox(c.message, ui::Answer::Ok, "FATAL ERROR");
     EXPECT_EQ(RunStartUp(), 1) << c.message;
+    ExpectTheGuideHasTheSectionNamedIn(c.message);
   }
   const std::string shown = text::Shown(deep + "/FXWL.MDB");
   EXPECT_EQ(text::Length(shown), 160);
