@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-bash tools/build.sh >/dev/null
+bash tools/build.sh --progress
 top=$PWD
 home=$top/demo/home
 if [ ! -f "$home/FXWL.MDB" ]; then

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libsqlite3-dev libsodium-dev
           libgtest-dev libutf8proc-dev tmux python3-pyte sqlite3 sshfs openssh-server openssh-client
-          xvfb xterm xdotool screen libpq-dev postgresql git)
+          xvfb xterm xdotool screen libpq-dev postgresql git
+          dpkg-dev debootstrap man-db groff-base)
 
 missing=()
 for p in "${packages[@]}"; do
