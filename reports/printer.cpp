@@ -93,6 +93,9 @@ void cmdCancel_Click() {
 }  // namespace
 
 PrintForm::PrintForm() : ui::Form("frmPrint", "", 7, 15, 13, 50) {
+  // Enter prints where the options say, as in the program's other dialogs:
+  // after Alt+2, or a file's name typed, nobody expects to Tab to Ok first.
+  cmdOK.defaultButton = true;
   cmdCancel.cancelButton = true;
   for (ui::Control* option : {&optLPT1, &optLPT2, &optLPT3, &optFile}) option->group = 1;
   onLoad = [] {

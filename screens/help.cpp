@@ -114,7 +114,7 @@ const std::vector<HelpPageText> kPages = {
         {"Alt+1, 2, 3", "a printer port"},
         {"Alt+F", "a file: the focus goes on to its name"},
         {"Alt+N", "the file name; typing replaces the name shown"},
-        {"Alt+O", "OK: prints there"},
+        {"Enter, Alt+O", "OK: prints there"},
         {"Esc, Alt+C", "Cancel: prints nothing"},
     }},
     {HelpPage::Setup, "Setup", {

@@ -292,6 +292,21 @@ TEST_F(PrintTest, ChoosingAFileGoesOnToItsNameAndTypingReplacesTheNameRemembered
   EXPECT_EQ(printout::Destination(), "third.txt");
 }
 
+// From the keyboard: Enter prints where the option chosen says, also from a
+// file's name just typed; Esc prints nothing.
+TEST_F(PrintTest, EnterPrintsWhereTheOptionChosenSaysAndEscPrintsNothing) {
+  ui::Load(frmPrint);
+  script.Key('2', ui::shift::Alt).Key(ui::key::Enter);
+  EXPECT_TRUE(ShowPrintDialog("Print Problem Report"));
+  EXPECT_EQ(printout::Destination(), "LPT2");
+  script.Key('F', ui::shift::Alt).Type("typed.txt").Key(ui::key::Enter);
+  EXPECT_TRUE(ShowPrintDialog("Print Reports"));
+  EXPECT_EQ(printout::Destination(), "typed.txt");
+  script.Key('3', ui::shift::Alt).Key(ui::key::Esc);
+  EXPECT_FALSE(ShowPrintDialog("Print Reports"));
+  EXPECT_FALSE(PrintChosen);
+}
+
 // The status bar tells where a job went that went out whole, by the name the
 // dialog shows, until the next key; a job that failed tells its box only.
 TEST_F(PrintTest, APrintThatWentOutSaysWhereInTheStatusBarUntilTheNextKey) {

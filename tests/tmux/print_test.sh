@@ -2,7 +2,7 @@
 # Printing from the real binary in a real terminal: the Reports menu opens
 # the reports dialog, the status summary goes to a file chosen in the
 # destination dialog, and Print in view mode sends the viewed report to LPT1,
-# which FXWL_LPT1 points at a file. Both files hold CR LF lines and end with
+# which FXWL_LPT1 points at a file, by Enter. Both files hold CR LF lines and end with
 # a form feed line. Set FIXWELL_CAPTURES to keep the screens.
 . "$(dirname "$0")/lib.sh"
 
@@ -56,7 +56,7 @@ wait_for "$title1"
 send_keys M-t
 wait_for "Print Problem Report"
 send_keys M-1
-send_keys M-o
+send_keys Enter  # Ok is the dialog's default button
 wait_gone "Print Problem Report"
 poll '[ -s "$home/lpt1.txt" ]' "the printout in the file behind LPT1"
 wait_for "Problem Data"
