@@ -34,7 +34,7 @@ echo "package: $(basename "$deb") ($(du -k "$deb" | cut -f1) KB)"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#' >"$work/files"
 want=(/usr/bin/fixwell /usr/bin/fixwell-setup /usr/bin/fixwell-gen
-  /usr/share/doc/fixwell/copyright /usr/share/doc/fixwell/README.md
+  /usr/share/doc/fixwell/copyright /usr/share/doc/fixwell/changelog.gz /usr/share/doc/fixwell/README.md
   /usr/share/doc/fixwell/guide.md /usr/share/doc/fixwell/scripting.md)
 for page in "$source"/docs/man/*.1; do want+=("/usr/share/man/man1/$(basename "$page").gz"); done
 for file in "${want[@]}"; do
