@@ -337,33 +337,24 @@ TEST_F(SetupToolTest, EachSuccessSaysWhatItMadeInOneLine) {
     std::string args;  // after --home DIR
     std::string line;  // with DIR as the shell word shown
   };
+  // The line of a new home, DIR shown as the given shell word.
+  const auto made = [](const std::string& shown, const std::string& what) {
+    return "Home " + shown + " made with user " + what + ". Start: FXWL_HOME=" + shown +
+           " fixwell\n";
+  };
+  const std::string admin = "admin (all privileges)";
   const std::vector<Case> cases = {
       {plain, " --user ' Ann Berg ' --password-stdin --project demo",
-       "Home " + plain +
-           " made with user Ann Berg (all privileges) and project DEMO. Start: "
-           "FXWL_HOME=" +
-           plain + " fixwell\n"},
+       made(plain, "Ann Berg (all privileges) and project DEMO")},
       {plain + "/", " --project beta", "Project BETA added to home " + plain + "/.\n"},
       {Home() + "/two words", " --user admin --password-stdin",
-       "Home '" + Home() +
-           "/two words' made with user admin (all privileges). Start: "
-           "FXWL_HOME='" +
-           Home() + "/two words' fixwell\n"},
+       made("'" + Home() + "/two words'", admin)},
       {Home() + "/it's", " --user admin --password-stdin",
-       "Home '" + Home() +
-           "/it'\\''s' made with user admin (all privileges). Start: "
-           "FXWL_HOME='" +
-           Home() + "/it'\\''s' fixwell\n"},
+       made("'" + Home() + "/it'\\''s'", admin)},
       {Home() + "/$HOME~*?[x]", " --user admin --password-stdin",
-       "Home '" + Home() +
-           "/$HOME~*?[x]' made with user admin (all privileges). Start: "
-           "FXWL_HOME='" +
-           Home() + "/$HOME~*?[x]' fixwell\n"},
+       made("'" + Home() + "/$HOME~*?[x]'", admin)},
       {Home() + "/j\xc3\xb6rg", " --user admin --password-stdin",
-       "Home " + Home() +
-           "/j\xc3\xb6rg made with user admin (all privileges). Start: "
-           "FXWL_HOME=" +
-           Home() + "/j\xc3\xb6rg fixwell\n"},
+       made(Home() + "/j\xc3\xb6rg", admin)},
   };
   for (const Case& c : cases) {
     const Result r = Tool("--home " + ShellWord(c.dir) + c.args, "pass-word\n");
