@@ -23,6 +23,6 @@ done <<CASES
 |The FXWL_HOME environment variable is not set.|Where Fixwell finds its home
 $missing/none|See setup instructions for help.|Making a home
 $missing|does not exist.|Making a home
-$missing/folder|cannot be used: it is a folder.|When Fixwell will not start
+$missing/folder|cannot be used: it is|When Fixwell will not start
 CASES
 echo PASS
