@@ -15,13 +15,16 @@ build="$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)"
 source="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d /tmp/fixwell-package.XXXXXX)"
 root="$work/root"
-# Nothing may stay mounted in the root when it is removed.
+# remove_root DIR: nothing may stay mounted in a root when it is removed.
+remove_root() {
+  if command -v findmnt >/dev/null && findmnt -R -n -o TARGET "$1" >/dev/null 2>&1; then
+    umount -R "$1" 2>/dev/null || { echo "left $1: still mounted" >&2; return 1; }
+  fi
+  rm -rf "$1"
+}
 cleanup() {
   tmux_cleanup
-  if command -v findmnt >/dev/null && findmnt -R -n -o TARGET "$root" >/dev/null 2>&1; then
-    umount -R "$root" 2>/dev/null || { echo "left $work: still mounted" >&2; return; }
-  fi
-  rm -rf "$work"
+  remove_root "$root" && rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -89,9 +92,13 @@ if [ "${FIXWELL_PACKAGE_ROOT:-}" != unpacked ] && [ "$(id -u)" = 0 ] &&
   suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
   if debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
     cp "$deb" "$root/tmp/"
-    if chroot "$root" apt-get update -qq >"$work/apt.log" 2>&1 &&
-      DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get install -y -qq --no-install-recommends \
-        "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1; then
+    # The root reaches the mirror as this machine does (its apt proxy, if any).
+    apt-config dump 2>/dev/null | grep -i '^Acquire::[a-z]*::Proxy' >"$root/etc/apt/apt.conf.d/90proxy"
+    if ! chroot "$root" apt-get update -qq >"$work/apt.log" 2>&1; then
+      echo "the fresh root reaches no mirror ($(tail -n 1 "$work/apt.log")); unpacking instead"
+      remove_root "$root" || fail "the fresh root could not be removed"
+    elif DEBIAN_FRONTEND=noninteractive chroot "$root" apt-get install -y -qq \
+      --no-install-recommends "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1; then
       way=debootstrap
       run=(chroot "$root")
     else
@@ -100,7 +107,7 @@ if [ "${FIXWELL_PACKAGE_ROOT:-}" != unpacked ] && [ "$(id -u)" = 0 ] &&
     fi
   else
     echo "no fresh Debian root (debootstrap: $(tail -n 1 "$work/debootstrap.log")); unpacking instead"
-    rm -rf "$root"
+    remove_root "$root" || fail "the half-made root could not be removed"
   fi
 fi
 if [ "$way" = unpacked ]; then
