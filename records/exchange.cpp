@@ -256,23 +256,6 @@ class JsonReader {
     }
     return true;
   }
-  static void Utf8(unsigned code, std::string& out) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
   bool String(std::string& out) {
     if (!Take('"')) return false;
     while (at_ < s_.size()) {
@@ -317,7 +300,7 @@ class JsonReader {
           } else if (code >= 0xDC00 && code < 0xE000) {
             return false;
           }
-          Utf8(code, out);
+          out += text::Encode(static_cast<char32_t>(code));
           break;
         }
         default:

@@ -48,6 +48,20 @@ if ! cmp -s "$WORK/a.csv" "$WORK/b.csv" || ! cmp -s "$WORK/a-log.csv" "$WORK/b-l
   fail "CSV round trip: $(diff "$WORK/a-log.csv" "$WORK/b-log.csv" | head -5)"
 fi
 
+# JSON escapes of characters from one, two, three and four UTF-8 bytes (the
+# last as two halves) come in as those characters.
+new_project ESCAPED
+printf '%s\n' '{"title":"A\u00e9\u65e5\ud83d\ude00\u0041","description":"d\u00e9"}' >"$WORK/escaped.jsonl"
+fx --project ESCAPED import --input "$WORK/escaped.jsonl"
+expect 0
+fx --project ESCAPED show 1 --format json
+python3 - "$WORK/out" <<'PY' || fail "the escaped title came in as: $(cat "$WORK/out")"
+import json, sys
+o = json.load(open(sys.argv[1], encoding="utf-8"))
+assert o["title"] == "A\u00e9\u65e5\U0001F600A", ascii(o["title"])
+assert o["description"] == "d\u00e9", ascii(o["description"])
+PY
+
 # Another tracker's CSV: commas, quotes, CR LF and UTF-8 in every text
 # column, the other columns absent or given.
 new_project OTHER
