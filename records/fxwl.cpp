@@ -55,6 +55,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -213,6 +214,44 @@ void InsertNewReport(store::Table& shared, PrRecord& record) {
   shared.Insert(RowOf(record));
 }
 
+namespace {
+
+// One write of the shared report table, which opens it for the write; what
+// fails in it (the table, or a completion the write makes and records in
+// failure) is told as "WHICH could not be saved to file ...", and false.
+bool WriteShared(std::optional<ProjectTables>& shared, const std::string& which,
+                 const std::optional<SaveFailure>& failure, const std::function<void()>& write) {
+  try {
+    shared = OpenSharedProjectTables();
+    shared->reports->SetIndex("IdxNumber");
+    shared->reports->Write([&] {
+      write();
+      if (failure) throw CompletionFailed{};
+    });
+  } catch (const CompletionFailed&) {
+    ShowFileError(which + " could not be saved to file ", failure->path, failure->cause);
+    return false;
+  } catch (const store::Error& e) {
+    ShowFileError(which + " could not be saved to file ", e.path.empty() ? ProjectDbPath : e.path,
+                  e.description);
+    return false;
+  }
+  return true;
+}
+
+// After the write: the local copy takes it, and a completion that failed
+// after the write (the text file or the log) is told.
+bool EndSharedWrite(std::optional<ProjectTables>& shared,
+                    const std::optional<SaveFailure>& failure) {
+  shared.reset();
+  BringLocalCopyUpToDate();
+  if (!failure) return true;
+  ShowFileError(failure->what, failure->path, failure->cause);
+  return false;
+}
+
+}  // namespace
+
 bool WriteReport() {
   const bool originate = CurrentAction == Action::Originate;
   const bool insert = originate && Saving.numbered == 0;
@@ -229,35 +268,17 @@ bool WriteReport() {
   std::optional<SaveFailure> failure;
   const std::string which =
       insert ? "The new problem report" : "Problem report " + NumberText(record.Number);
-  try {
-    shared = OpenSharedProjectTables();
-    shared->reports->SetIndex("IdxNumber");
-    shared->reports->Write([&] {
-      onlyThisLine = WriteRow(*shared, record, insert, texts);
-      if (!oneTransaction) return;
-      failure = CompleteSave(*shared, record.Number, onlyThisLine, false);
-      if (failure) throw CompletionFailed{};
-    });
-  } catch (const CompletionFailed&) {
-    ShowFileError(which + " could not be saved to file ", failure->path, failure->cause);
-    return false;
-  } catch (const store::Error& e) {
-    ShowFileError(which + " could not be saved to file ", e.path.empty() ? ProjectDbPath : e.path,
-                  e.description);
-    return false;
-  }
+  const bool written = WriteShared(shared, which, failure, [&] {
+    onlyThisLine = WriteRow(*shared, record, insert, texts);
+    if (oneTransaction) failure = CompleteSave(*shared, record.Number, onlyThisLine, false);
+  });
+  if (!written) return false;
   if (insert) Saving.numbered = record.Number;
   Saving.lineRecorded = true;
   ProblemRecord.Number = record.Number;
   if (!oneTransaction) failure = CompleteSave(*shared, record.Number, onlyThisLine, true);
-  shared.reset();
-  BringLocalCopyUpToDate();
-  if (failure) {
-    ShowFileError(failure->what, failure->path, failure->cause);
-    return false;
-  }
   // A copy that could not be brought up to date was told; the save stands.
-  return true;
+  return EndSharedWrite(shared, failure);
 }
 
 bool WriteNewReports(std::vector<NewReport>& reports) {
@@ -273,47 +294,29 @@ bool WriteNewReports(std::vector<NewReport>& reports) {
       if (failure) return;
     }
   };
-  try {
-    shared = OpenSharedProjectTables();
-    shared->reports->SetIndex("IdxNumber");
-    shared->reports->Write([&] {
-      numbers.clear();
-      std::int64_t logEnd = fs::SizeOf(TransactionLogPath());
-      for (NewReport& r : reports) {
-        InsertNewReport(*shared->reports, r.record);
-        std::string lines;
-        for (const LoggedStep& step : r.log) {
-          lines += (lines.empty() ? "" : "\r\n") +
-                   LogLine(r.record.Number, step.action, step.user, step.at);
-        }
-        // The reports' lines go into the log in their order, so each
-        // report's are looked for only after the earlier ones'.
-        RecordPending(*shared, r.record.Number, Action::Originate, FormatReportTexts(r.texts),
-                      lines.empty() ? std::nullopt : std::optional<std::string>(lines), logEnd);
-        if (!lines.empty()) logEnd += static_cast<std::int64_t>(lines.size()) + 2;
-        numbers.push_back(r.record.Number);
+  const bool written = WriteShared(shared, "The reports", failure, [&] {
+    numbers.clear();
+    std::int64_t logEnd = fs::SizeOf(TransactionLogPath());
+    for (NewReport& r : reports) {
+      InsertNewReport(*shared->reports, r.record);
+      std::string lines;
+      for (const LoggedStep& step : r.log) {
+        lines += (lines.empty() ? "" : "\r\n") +
+                 LogLine(r.record.Number, step.action, step.user, step.at);
       }
-      RecordChanges(*shared, numbers);
-      if (!oneTransaction) return;
-      complete();
-      if (failure) throw CompletionFailed{};
-    });
-  } catch (const CompletionFailed&) {
-    ShowFileError("The reports could not be saved to file ", failure->path, failure->cause);
-    return false;
-  } catch (const store::Error& e) {
-    ShowFileError("The reports could not be saved to file ",
-                  e.path.empty() ? ProjectDbPath : e.path, e.description);
-    return false;
-  }
+      // The reports' lines go into the log in their order, so each
+      // report's are looked for only after the earlier ones'.
+      RecordPending(*shared, r.record.Number, Action::Originate, FormatReportTexts(r.texts),
+                    lines.empty() ? std::nullopt : std::optional<std::string>(lines), logEnd);
+      if (!lines.empty()) logEnd += static_cast<std::int64_t>(lines.size()) + 2;
+      numbers.push_back(r.record.Number);
+    }
+    RecordChanges(*shared, numbers);
+    if (oneTransaction) complete();
+  });
+  if (!written) return false;
   if (!oneTransaction) failure = CompleteNewReports(*shared, numbers);
-  shared.reset();
-  BringLocalCopyUpToDate();
-  if (failure) {
-    ShowFileError(failure->what, failure->path, failure->cause);
-    return false;
-  }
-  return true;
+  return EndSharedWrite(shared, failure);
 }
 
 void ForgetSaveProgress() {
