@@ -337,6 +337,33 @@ inline void Save(ui::ScriptDriver& script, Action action) {
   }
 }
 
+// View of the list's current report, timed from the list (each run goes
+// back to it untimed), then Next stepping on through the list from the view,
+// as the user reads report after report; ends in the list.
+struct ViewTimes {
+  double view = 0, next = 0;
+};
+inline ViewTimes MeasureViewAndNext(int viewRuns, int nextRuns) {
+  ViewTimes t;
+  t.view = Measure(
+      viewRuns,
+      [] {
+        frmMainMenu.menuView.onClick();
+        ui::Refresh();
+      },
+      [] {
+        ReturnToList();
+        ui::Refresh();
+      });
+  t.next = Measure(nextRuns, [] {
+    frmMainMenu.menuNext.onClick();
+    ui::Refresh();
+  });
+  ReturnToList();
+  ui::Refresh();
+  return t;
+}
+
 // --- Another workstation ---
 
 inline std::string SelfPath() {

@@ -132,23 +132,9 @@ void MeasureList(Figures& f) {
 
 void MeasureView(Figures& f, int number) {
   ShowInList(number);
-  f.view = Measure(
-      21,
-      [] {
-        frmMainMenu.menuView.onClick();
-        ui::Refresh();
-      },
-      [] {
-        ReturnToList();
-        ui::Refresh();
-      });
-  // Next steps on through the list, as the user reads report after report.
-  f.next = Measure(51, [] {
-    frmMainMenu.menuNext.onClick();
-    ui::Refresh();
-  });
-  ReturnToList();
-  ui::Refresh();
+  const ViewTimes t = MeasureViewAndNext(21, 51);
+  f.view = t.view;
+  f.next = t.next;
 }
 
 void MeasureCommand(Figures& f, ui::ScriptDriver& script, OtherWorkstation& elsewhere, int number,

@@ -175,23 +175,9 @@ void MeasureView(Figures& f) {
                               std::istreambuf_iterator<char>());
     if (content.size() != f.textBytes) throw std::runtime_error("short read of " + path);
   });
-  f.view = Measure(
-      21,
-      [] {
-        frmMainMenu.menuView.onClick();
-        ui::Refresh();
-      },
-      [] {
-        ReturnToList();
-        ui::Refresh();
-      });
-  // Next steps on through the list, as the user reads report after report.
-  frmMainMenu.menuView.onClick();
-  f.next = Measure(101, [] {
-    frmMainMenu.menuNext.onClick();
-    ui::Refresh();
-  });
-  ReturnToList();
+  const ViewTimes t = MeasureViewAndNext(21, 101);
+  f.view = t.view;
+  f.next = t.next;
 }
 
 // An edit of the shown report with the log as its Description, the caret in
